@@ -1,0 +1,35 @@
+# The front door: `make test` sets up a fresh Debian machine, builds both
+# builds and runs every test, native and under Wine.
+SHELL := /bin/bash
+BUILD := build
+NATIVE := $(BUILD)/native
+WIN32 := $(BUILD)/win32
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup native win32 test test-native test-win32 clean
+
+all: native win32
+
+setup:
+	@bash tools/setup.sh
+
+native: setup
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build $(NATIVE) -j $(JOBS)
+
+win32: setup
+	cmake -S . -B $(WIN32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	    -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WIN32) -j $(JOBS)
+
+test: test-native test-win32
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+test-win32: win32
+	bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
+	    ctest --test-dir $(WIN32) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

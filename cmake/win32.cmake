@@ -1,0 +1,20 @@
+# Win32 build: the DLL the pilot installs, and the Windows test programs that
+# ctest runs under Wine.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_SOURCE_DIR}/tests/wine/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+
+add_library(Varnholt SHARED ${VARNHOLT_LOGIC_SOURCES} platform/platform_win32.cpp
+                            host/varnholt.def)
+set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt)
+target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables
+                                        -fno-stack-protector -ffunction-sections -fdata-sections)
+# No C runtime start-up and no toolchain DLL: the loader calls DllMain itself,
+# and the module imports only from system libraries.
+target_link_options(Varnholt PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections
+                                     -Wl,--enable-stdcall-fixup -s)
+target_link_libraries(Varnholt PRIVATE kernel32 user32 msvcrt gcc)
+
+add_subdirectory(tests/wine)

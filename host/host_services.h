@@ -1,0 +1,69 @@
+// The host's side of the module: the ImportTable it fills in at load, and one
+// wrapper for each host service the module calls.
+//
+// A service whose table or entry the host left at 0 is absent; its wrapper
+// then does nothing and answers false, which turns the feature off.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// Service identifiers, in the order the rows stand in ImportTable.
+enum ServiceId : uint32_t {
+    ServiceTickTable2004 = 0x01,  // function table: tick registration, 2004
+    ServiceStateBlock = 0x02,     // the host's state block itself
+    ServiceSaveTable98 = 0x03,    // function table: flight save, 98
+    ServiceUnused = 0x0F,         // requested as the host expects, never used
+    ServiceSaveTable = 0x2C,      // function table: flight save, 2000 to 2004
+    ServiceTickTable = 0x04,      // function table: tick registration, 98 to 2002
+    ServiceEnd = 0,               // end mark
+};
+
+// One row: an identifier, then the pointer the host writes (0 as built).
+struct ImportRow {
+    uint32_t Id;
+    void* Pointer;
+};
+
+enum { ImportRowCount = 7 };
+
+extern "C" ImportRow ImportTable[ImportRowCount];
+
+#if defined(__i386__)
+static_assert(sizeof(void*) == 4, "the host passes 32-bit pointers");
+static_assert(sizeof(ImportRow) == 8, "a row is two 32-bit words");
+static_assert(sizeof(ImportTable) == 56, "seven rows");
+#endif
+
+// The module's tick handler type: two 32-bit arguments, both ignored.
+typedef void(VH_STDCALL* TickHandler)(uint32_t, uint32_t);
+
+// Passed as the first argument of the tick registration calls.
+enum { TickRegistrationKind = 2 };
+
+// Registration of the tick handler, through the current generation's entry.
+bool RegisterTick(TickHandler handler);
+bool UnregisterTick(TickHandler handler);
+
+// True when the current generation's flight-save entry is present.
+bool SaveFlightPresent();
+// Asks the host to save the current flight under title, with description.
+// The host's answer is not read.
+bool SaveFlight(const char* title, const char* description);
+
+// The host's state block, or 0 when the host gave none.
+const unsigned char* HostStateBlock();
+
+// State block layout: byte offsets of the words the module reads.
+enum StateOffset : uint32_t {
+    StateHoldWord = 0x268,          // 16 bits: non-zero forbids a rotating save
+    StateReadyWord = 0x11D4,        // 32 bits, 98 and 2000: zero forbids it
+    StateOnGroundWord98 = 0x366,    // 16 bits, 98
+    StateOnGroundWord = 0x34E,      // 16 bits, 2000 to 2004
+    StatePositionBlock = 0x560,     // 16 bytes
+    StatePositionSize = 16,
+};
+
+// Puts ImportTable back as built: identifiers in place, every pointer 0.
+void ResetImportTable();

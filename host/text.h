@@ -1,0 +1,34 @@
+// Bounded text helpers for the module's fixed-size buffers.
+//
+// Every size below counts the terminating NUL. A copy or append that would not
+// fit does nothing and answers false: a path is never cut into a different
+// path.
+#pragma once
+
+#include <stdint.h>
+
+// Characters before the first NUL, looking at no more than max of them.
+uint32_t TextLength(const char* text, uint32_t max);
+
+// dest = source. On false, dest is left empty.
+bool TextCopy(char* dest, uint32_t size, const char* source);
+
+// dest += source. On false, dest is left as it was.
+bool TextAppend(char* dest, uint32_t size, const char* source);
+
+// Copies at most size - 1 characters of source and always terminates.
+void TextCopyCut(char* dest, uint32_t size, const char* source);
+
+bool TextContains(const char* text, const char* part);
+
+// The first count characters of a and b are equal, ASCII letters in any case.
+bool TextEqualsNoCase(const char* a, const char* b, uint32_t count);
+
+// Room for any 32-bit number in decimal, with sign and NUL.
+enum { NumberTextSize = 12 };
+
+// "%d" of value.
+void FormatInt(char* dest, int32_t value);
+
+// "%02d" of value, appended at dest; returns the position after it.
+char* AppendTwoDigits(char* dest, uint32_t value);

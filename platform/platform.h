@@ -1,0 +1,66 @@
+// The module's one door to Windows.
+//
+// Every operating-system service the module uses is listed here, with plain
+// types so that host/, settings/ and saving/ compile without <windows.h>.
+// platform_win32.cpp implements it on Windows; the unit tests link a fake.
+// Each call behaves as the Win32 or C runtime function of the same name,
+// except where its comment says otherwise.
+#pragma once
+
+#include <stdint.h>
+
+// Host-facing and host functions pop their own arguments. Only the 32-bit
+// x86 build has a calling convention to choose; elsewhere it is the default.
+#if defined(__i386__) || defined(_M_IX86)
+#define VH_STDCALL __attribute__((stdcall))
+#else
+#define VH_STDCALL
+#endif
+
+typedef void* OsModule;  // instance handle of a loaded library; 0 = none
+typedef void* OsWindow;  // top-level window handle
+
+// Same layout as Win32 SYSTEMTIME. DayOfWeek is 0 for Sunday.
+struct OsLocalTime {
+    uint16_t Year;
+    uint16_t Month;
+    uint16_t DayOfWeek;
+    uint16_t Day;
+    uint16_t Hour;
+    uint16_t Minute;
+    uint16_t Second;
+    uint16_t Milliseconds;
+};
+
+// Return true to go on to the next window, false to stop the enumeration.
+typedef bool (*OsWindowVisitor)(OsWindow window, void* context);
+
+// Kernel services.
+uint32_t OsGetModuleFileName(OsModule module, char* path, uint32_t size);
+uint32_t OsGetTickCount();
+void OsGetLocalTime(OsLocalTime* time);
+uint32_t OsGetCurrentProcessId();
+uint32_t OsSetErrorMode(uint32_t mode);  // returns the previous mode
+OsModule OsLoadLibrary(const char* name);
+void* OsGetProcAddress(OsModule module, const char* name);
+void OsFreeLibrary(OsModule module);
+// Same as GetPrivateProfileStringA with a non-null section and key: a value
+// longer than size - 1 is cut to size - 1; the result is the number of
+// characters stored, without the NUL.
+uint32_t OsGetPrivateProfileString(const char* section, const char* key,
+                                   const char* fallback, char* value,
+                                   uint32_t size, const char* file);
+bool OsWritePrivateProfileString(const char* section, const char* key,
+                                 const char* value, const char* file);
+
+// User-interface services. OsEnumWindows visits top-level windows in the
+// system's order and answers as EnumWindows does: false also when the visitor
+// stopped it.
+bool OsEnumWindows(OsWindowVisitor visit, void* context);
+uint32_t OsGetWindowThreadProcessId(OsWindow window);  // the process id
+int OsGetClassName(OsWindow window, char* name, int size);
+int OsGetWindowText(OsWindow window, char* text, int size);
+int OsLoadString(OsModule module, uint32_t id, char* text, int size);
+
+// C runtime file removal: true when the file went away.
+bool OsRemoveFile(const char* path);

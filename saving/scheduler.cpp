@@ -1,0 +1,68 @@
+#include "saving/scheduler.h"
+
+#include "host/host_services.h"
+#include "saving/save_gate.h"
+#include "settings/settings.h"
+
+uint32_t LastAutoTick = 0;
+uint32_t LastAlsoTick = 0;
+
+char AlsoDescription[DescriptionSize] =
+    "This was saved automatically by Varnholt through the AlsoSave cfg file option";
+
+void ResetScheduler()
+{
+    LastAutoTick = 0;
+    LastAlsoTick = 0;
+}
+
+static uint32_t ScheduleSpan(uint32_t intervalMs)
+{
+    if (intervalMs < TickGrainMs) return TickGrainMs;
+    return intervalMs > LongestIntervalMs ? LongestIntervalMs : intervalMs;
+}
+
+bool ScheduleDue(uint32_t now, uint32_t last, uint32_t intervalMs)
+{
+    // Signed distance to the due time: the fixed-name start lies ahead of now,
+    // and a span under 2^31 keeps both sides of the wrap apart.
+    uint32_t due = last + ScheduleSpan(intervalMs);
+    return static_cast<int32_t>(now - due) >= 0;
+}
+
+// 0 marks a schedule that has not started, so a stamp never takes it.
+static uint32_t Stamp(uint32_t tick)
+{
+    return tick == 0 ? 0xFFFFFFFFu : tick;
+}
+
+static void RunRotating(uint32_t now)
+{
+    if (LastAutoTick == 0) {
+        LastAutoTick = Stamp(now);
+        return;
+    }
+    if (Settings.FileCount == 0 || !ScheduleDue(now, LastAutoTick, Settings.IntervalMs)) return;
+    // Stamped before the gate is asked: a refusal waits a whole interval.
+    LastAutoTick = Stamp(now - TickGrainMs / 2);
+    if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
+}
+
+static void RunFixedName(uint32_t now)
+{
+    if (LastAlsoTick == 0) {
+        LastAlsoTick = Stamp(now + AlsoStartDelayMs);
+        return;
+    }
+    if (Settings.AlsoSaveName[0] == 0) return;
+    if (!ScheduleDue(now, LastAlsoTick, Settings.AlsoIntervalMs)) return;
+    LastAlsoTick = Stamp(now - TickGrainMs / 2);
+    SaveFlight(Settings.AlsoSaveName, AlsoDescription);
+}
+
+void VH_STDCALL OnTick(uint32_t, uint32_t)
+{
+    uint32_t now = OsGetTickCount();
+    RunRotating(now);
+    RunFixedName(now);
+}

@@ -1,0 +1,46 @@
+// The settings file, "Varnholt.cfg" in the host's root folder, and the
+// module-wide Settings record filled from it.
+//
+// The file is a Windows profile file. Section "User" holds what the pilot
+// sets; section "Files" holds the rotation: "Next" and one key per slot.
+#pragma once
+
+#include <stdint.h>
+
+// Limits, each counting the NUL.
+enum {
+    MaxFileCount = 100,     // slots in the rotation
+    SlotNameSize = 32,      // a slot name is at most 31 characters
+    AlsoSaveNameSize = 128, // the fixed-name save's title
+    SettingValueSize = 127, // a value is read up to 126 characters
+    DefaultIntervalMs = 60000,
+    DefaultFileCount = 10,
+};
+
+struct SettingsRecord {
+    uint32_t IntervalMs;      // between rotating saves
+    uint32_t AlsoIntervalMs;  // between fixed-name saves
+    uint32_t FileCount;       // slots in use, 0 to 100; 0 turns rotating saves off
+    bool SaveOnGround;        // rotating saves may run on the ground
+    char AlsoSaveName[AlsoSaveNameSize];  // empty turns the fixed-name save off
+    uint32_t SlotCursor;      // 0-based slot of the next rotating save
+    char SlotNames[MaxFileCount][SlotNameSize];  // empty = the slot holds no save
+};
+
+extern SettingsRecord Settings;
+
+#define VH_SECTION_USER "User"
+#define VH_SECTION_FILES "Files"
+
+// Fills Settings from the file at path and writes the normalised numbers
+// back, which creates a missing file. An empty path means no file is known:
+// the defaults are taken and nothing is written.
+void LoadSettings(const char* path);
+
+// Writes one value of section "Files"; does nothing when path is empty.
+void WriteFilesKey(const char* path, const char* key, const char* value);
+// Writes a number with "%d" into section section.
+void WriteNumber(const char* path, const char* section, const char* key, int32_t value);
+
+// Puts Settings back as at library load (for tests).
+void ResetSettings();

@@ -1,0 +1,369 @@
+#include "tests/standin/standin.h"
+
+#include <shlobj.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+StandinHost Standin;
+
+namespace {
+
+HWND MainWindow = nullptr;
+
+enum { TableSize = 272 };
+void* Tables[4][TableSize];
+const uint32_t TableIds[4] = {0x01, 0x03, 0x2C, 0x04};
+
+DWORD WINAPI HostGetTickCount()
+{
+    return Standin.Tick;
+}
+
+void WINAPI HostGetLocalTime(SYSTEMTIME* time)
+{
+    *time = Standin.Time;
+}
+
+void Record(const char* name, uint32_t table, uint32_t entry, uint32_t kind,
+            HostTickHandler handler, const char* title, const char* description)
+{
+    Standin.Calls.push_back({name, table, entry, kind, handler, title ? title : "",
+                             description ? description : ""});
+}
+
+template <uint32_t Id, uint32_t Index>
+void __stdcall Registration(uint32_t kind, HostTickHandler handler)
+{
+    bool unregister = Index == 7 || Index == 271;
+    Record(unregister ? "unregister" : "register", Id, Index, kind, handler, nullptr, nullptr);
+    if (kind != 2) return;
+    if (!unregister) Standin.Handler = handler;
+    if (unregister && Standin.Handler == handler) Standin.Handler = nullptr;
+}
+
+void WriteFlightFiles(const char* title)
+{
+    std::string folder = StandinFlightFolder();
+    for (const std::string& ext : StandinExtensions()) {
+        FILE* file = fopen((folder + title + ext).c_str(), "wb");
+        if (file == nullptr) continue;
+        fprintf(file, "%s%s\n", title, ext.c_str());
+        fclose(file);
+    }
+}
+
+template <uint32_t Id, uint32_t Index>
+void __stdcall Save(const char* title, const char* description)
+{
+    Record("save", Id, Index, 0, nullptr, title, description);
+    if (Standin.WriteFlightFiles) WriteFlightFiles(title);
+}
+
+void __stdcall Unexpected(uint32_t, uint32_t)
+{
+    Record("unexpected", 0, 0, 0, nullptr, nullptr, nullptr);
+}
+
+// Each generation serves its own entries; every other entry records a call
+// that the module should not have made.
+void Serve()
+{
+    for (auto& table : Tables) {
+        for (void*& entry : table) entry = reinterpret_cast<void*>(Unexpected);
+    }
+    void** tick2004 = Tables[0];
+    void** save98 = Tables[1];
+    void** save = Tables[2];
+    void** tick = Tables[3];
+    switch (Standin.Generation) {
+    case Sim98:
+        save98[16] = reinterpret_cast<void*>(Save<0x03, 16>);
+        break;
+    case Sim2000:
+        save[19] = reinterpret_cast<void*>(Save<0x2C, 19>);
+        break;
+    case Sim2002:
+        save[14] = reinterpret_cast<void*>(Save<0x2C, 14>);
+        break;
+    case Sim2004:
+        save[12] = reinterpret_cast<void*>(Save<0x2C, 12>);
+        tick2004[270] = reinterpret_cast<void*>(Registration<0x01, 270>);
+        tick2004[271] = reinterpret_cast<void*>(Registration<0x01, 271>);
+        return;
+    }
+    tick[6] = reinterpret_cast<void*>(Registration<0x04, 6>);
+    tick[7] = reinterpret_cast<void*>(Registration<0x04, 7>);
+}
+
+// The host's hold on the module's clock: its import table entries for the
+// two kernel clock calls are pointed at the host's own clock.
+bool PatchClock(HMODULE module)
+{
+    BYTE* base = reinterpret_cast<BYTE*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+    int patched = 0;
+    for (; desc->Name != 0; desc++) {
+        if (_stricmp(reinterpret_cast<char*>(base + desc->Name), "KERNEL32.dll") != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
+        for (; names->u1.AddressOfData != 0; names++, slots++) {
+            if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            const char* name = reinterpret_cast<const char*>(byName->Name);
+            DWORD target = 0;
+            if (strcmp(name, "GetTickCount") == 0) target = reinterpret_cast<DWORD>(HostGetTickCount);
+            if (strcmp(name, "GetLocalTime") == 0) target = reinterpret_cast<DWORD>(HostGetLocalTime);
+            if (target == 0) continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old);
+            slots->u1.Function = target;
+            VirtualProtect(&slots->u1.Function, sizeof(DWORD), old, &old);
+            patched++;
+        }
+    }
+    return patched == 2;
+}
+
+void FillImportTable()
+{
+    Serve();
+    for (HostImportRow* row = Standin.Imports; row->Id != 0; row++) {
+        row->Pointer = nullptr;
+        for (int t = 0; t < 4; t++) {
+            if (row->Id == TableIds[t] && Standin.FillTables[t]) row->Pointer = Tables[t];
+        }
+        if (row->Id == 0x02 && Standin.FillState) row->Pointer = Standin.State;
+    }
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcA(window, message, w, l);
+}
+
+}  // namespace
+
+std::string StandinProgramFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    char* slash = strrchr(path, '\\');
+    if (slash != nullptr) slash[1] = 0;
+    return path;
+}
+
+bool RemoveTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + "\\");
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    std::string bare = folder.substr(0, folder.size() - 1);
+    return RemoveDirectoryA(bare.c_str()) != 0 || GetFileAttributesA(bare.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+static bool MakeFolders(const std::string& folder)
+{
+    for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        std::string part = folder.substr(0, at);
+        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StandinPrepareRoot(const std::string& root, const std::string& dll)
+{
+    RemoveTree(root);
+    Standin.Root = root;
+    if (!MakeFolders(root + "MODULES\\")) return false;
+    return CopyFileA(dll.c_str(), (root + "MODULES\\Varnholt.dll").c_str(), FALSE) != 0;
+}
+
+const char* StandinTitle(StandinGeneration generation)
+{
+    switch (generation) {
+    case Sim98:
+        return "Microsoft Flight Simulator 98";
+    case Sim2000:
+        return "Microsoft Flight Simulator 2000";
+    case Sim2002:
+        return "Microsoft Flight Simulator 2002";
+    case Sim2004:
+        break;
+    }
+    return "Microsoft Flight Simulator 2004 - A Century of Flight";
+}
+
+bool StandinOpenWindow(const char* className, const char* title)
+{
+    StandinCloseWindow();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    MainWindow = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    return MainWindow != nullptr;
+}
+
+bool StandinOpenWindow(StandinGeneration generation)
+{
+    Standin.Generation = generation;
+    return StandinOpenWindow("FS98MAIN", StandinTitle(generation));
+}
+
+void StandinCloseWindow()
+{
+    if (MainWindow != nullptr) DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+}
+
+bool StandinLoad()
+{
+    Standin.Calls.clear();
+    Standin.Handler = nullptr;
+    Standin.Module = LoadLibraryA((Standin.Root + "MODULES\\Varnholt.dll").c_str());
+    if (Standin.Module == nullptr) return false;
+    Standin.Linkage = reinterpret_cast<HostLinkage*>(GetProcAddress(Standin.Module, "Linkage"));
+    Standin.Imports = reinterpret_cast<HostImportRow*>(GetProcAddress(Standin.Module, "ImportTable"));
+    if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
+    Standin.ClockPatched = PatchClock(Standin.Module);
+    FillImportTable();
+    return true;
+}
+
+void StandinInit()
+{
+    Standin.Linkage->InitEntry();
+}
+
+bool StandinTick(uint32_t ms)
+{
+    Standin.Tick += ms;
+    if (Standin.Handler == nullptr) return false;
+    Standin.Handler(0, 0);
+    return true;
+}
+
+void StandinDeinit()
+{
+    Standin.Linkage->DeinitEntry();
+}
+
+void StandinUnload()
+{
+    if (Standin.Module != nullptr) FreeLibrary(Standin.Module);
+    Standin.Module = nullptr;
+    Standin.Linkage = nullptr;
+    Standin.Imports = nullptr;
+    Standin.Handler = nullptr;
+}
+
+static std::string DocumentsFlightFolder()
+{
+    char documents[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents) != S_OK) return "";
+    std::string sub = "Flight Simulator Files";
+    HMODULE language = LoadLibraryA((Standin.Root + "language.dll").c_str());
+    if (language != nullptr) {
+        char text[128] = {};
+        if (LoadStringA(language, 0x9000, text, sizeof text) > 0) sub = text;
+        FreeLibrary(language);
+    }
+    return std::string(documents) + "\\" + sub + "\\";
+}
+
+std::string StandinFlightFolder()
+{
+    std::string folder;
+    switch (Standin.Generation) {
+    case Sim98:
+    case Sim2000:
+        folder = Standin.Root + "PILOTS\\";
+        break;
+    case Sim2002:
+        folder = Standin.Root + "FLIGHTS\\MYFLTS\\";
+        break;
+    case Sim2004:
+        folder = DocumentsFlightFolder();
+        break;
+    }
+    if (!folder.empty()) MakeFolders(folder);
+    return folder;
+}
+
+std::vector<std::string> StandinExtensions()
+{
+    if (Standin.Generation == Sim98) return {".STN"};
+    return {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+}
+
+void StandinSetWord16(uint32_t offset, uint16_t value)
+{
+    memcpy(Standin.State + offset, &value, sizeof value);
+}
+
+void StandinSetWord32(uint32_t offset, uint32_t value)
+{
+    memcpy(Standin.State + offset, &value, sizeof value);
+}
+
+std::vector<StandinCall> StandinCalls(const std::string& name)
+{
+    std::vector<StandinCall> out;
+    for (const StandinCall& call : Standin.Calls) {
+        if (call.Name == name) out.push_back(call);
+    }
+    return out;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}

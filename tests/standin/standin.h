@@ -1,0 +1,114 @@
+// A stand-in for the flight simulator: it plays the host's part for the real
+// Varnholt.dll in a 32-bit Windows process. It makes a simulator root with a
+// MODULES folder, opens the host's main window, loads the module, fills its
+// ImportTable with its own function tables and state block, starts it,
+// drives its tick handler on a clock of its own and stops it again. Every
+// call the module makes to it is recorded.
+//
+// It knows the module only as the host does: by the two exported records.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+enum StandinGeneration { Sim98 = 0, Sim2000 = 1, Sim2002 = 2, Sim2004 = 3 };
+
+// The host's view of Linkage: seven 32-bit words.
+struct HostLinkage {
+    uint32_t Ident;
+    void(__stdcall* InitEntry)();
+    void(__stdcall* DeinitEntry)();
+    uint32_t Flags;
+    uint32_t Priority;
+    uint32_t InterfaceVersion;
+    uint32_t Tail;
+};
+
+struct HostImportRow {
+    uint32_t Id;
+    void* Pointer;
+};
+
+typedef void(__stdcall* HostTickHandler)(uint32_t, uint32_t);
+
+struct StandinCall {
+    std::string Name;  // "register", "unregister", "save" or "unexpected"
+    uint32_t Table;
+    uint32_t Entry;
+    uint32_t Kind;
+    HostTickHandler Handler;
+    std::string Title;
+    std::string Description;
+};
+
+enum {
+    StandinStateSize = 0x1200,
+    StandinHoldWord = 0x268,
+    StandinReadyWord = 0x11D4,
+    StandinOnGround98 = 0x366,
+    StandinOnGround = 0x34E,
+    StandinPosition = 0x560,
+};
+
+struct StandinHost {
+    StandinGeneration Generation = Sim2004;
+    std::string Root;  // ends in a backslash
+    HMODULE Module = nullptr;
+    HostLinkage* Linkage = nullptr;
+    HostImportRow* Imports = nullptr;
+    HostTickHandler Handler = nullptr;  // as registered, 0 when not
+    std::vector<StandinCall> Calls;
+    unsigned char State[StandinStateSize] = {};
+    bool FillTables[4] = {true, true, true, true};  // 0x01, 0x03, 0x2C, 0x04
+    bool FillState = true;
+    // The module's clock, served through its own import table.
+    uint32_t Tick = 1000;
+    SYSTEMTIME Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
+    bool ClockPatched = false;
+    // Files the host's saves write; false models a host that cannot save.
+    bool WriteFlightFiles = true;
+};
+
+extern StandinHost Standin;
+
+// The folder this program runs from, ending in a backslash.
+std::string StandinProgramFolder();
+// root\MODULES\Varnholt.dll, copied from dll. root ends in a backslash.
+// Removes whatever an earlier run left in root.
+bool StandinPrepareRoot(const std::string& root, const std::string& dll);
+bool RemoveTree(const std::string& folder);
+
+// The host's main window, opened before the module is loaded.
+bool StandinOpenWindow(const char* className, const char* title);
+bool StandinOpenWindow(StandinGeneration generation);
+void StandinCloseWindow();
+const char* StandinTitle(StandinGeneration generation);
+
+// Loads root\MODULES\Varnholt.dll and fills its ImportTable. The loader's
+// attach runs inside this call, so the window must be open already.
+bool StandinLoad();
+void StandinInit();
+// Moves the clock on by ms and calls the registered handler, as the host's
+// tick does. Returns false when no handler is registered.
+bool StandinTick(uint32_t ms);
+void StandinDeinit();
+void StandinUnload();
+
+// The generation's flight folder, where its saves go (created on demand).
+std::string StandinFlightFolder();
+// Extensions of one save in this generation.
+std::vector<std::string> StandinExtensions();
+
+void StandinSetWord16(uint32_t offset, uint16_t value);
+void StandinSetWord32(uint32_t offset, uint32_t value);
+
+std::vector<StandinCall> StandinCalls(const std::string& name);
+
+// Files in folder, by name, sorted.
+std::vector<std::string> ListFolder(const std::string& folder);
+std::string ReadFileText(const std::string& path);
+bool FileExists(const std::string& path);

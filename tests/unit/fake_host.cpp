@@ -1,0 +1,128 @@
+#include "tests/unit/fake_host.h"
+
+#include <string.h>
+
+#include "tests/unit/fake_platform.h"
+
+FakeHostState Host;
+
+namespace {
+
+enum { TableSize = 272 };
+
+void* Tables[4][TableSize];
+const uint32_t TableIds[4] = {ServiceTickTable2004, ServiceSaveTable98, ServiceSaveTable,
+                              ServiceTickTable};
+
+// Each served entry gets its own function, so a call tells where it came in.
+template <uint32_t Id, uint32_t Index>
+void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
+{
+    bool unregister = Index == 7 || Index == 271;
+    Host.Calls.push_back({unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
+}
+
+template <uint32_t Id, uint32_t Index>
+void VH_STDCALL Save(const char* title, const char* description)
+{
+    Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description});
+    if (Host.FlightFolder.empty()) return;
+    bool stn = Id == ServiceSaveTable98;
+    const char* const exts98[] = {".STN"};
+    const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+    for (int i = 0; i < (stn ? 1 : 6); i++) {
+        Fake.Disk.insert(Lower(Host.FlightFolder + title + (stn ? exts98[i] : exts[i])));
+    }
+}
+
+void VH_STDCALL Unexpected(uint32_t, uint32_t)
+{
+    Host.Calls.push_back({"unexpected", 0, 0, 0, nullptr, "", ""});
+}
+
+void Serve(HostGeneration generation)
+{
+    void** tick2004 = Tables[0];
+    void** save98 = Tables[1];
+    void** save = Tables[2];
+    void** tick = Tables[3];
+    switch (generation) {
+    case Gen98:
+        save98[16] = reinterpret_cast<void*>(Save<ServiceSaveTable98, 16>);
+        break;
+    case Gen2000:
+        save[19] = reinterpret_cast<void*>(Save<ServiceSaveTable, 19>);
+        break;
+    case Gen2002:
+        save[14] = reinterpret_cast<void*>(Save<ServiceSaveTable, 14>);
+        break;
+    case Gen2004:
+        save[12] = reinterpret_cast<void*>(Save<ServiceSaveTable, 12>);
+        tick2004[270] = reinterpret_cast<void*>(Registration<ServiceTickTable2004, 270>);
+        tick2004[271] = reinterpret_cast<void*>(Registration<ServiceTickTable2004, 271>);
+        return;
+    }
+    tick[6] = reinterpret_cast<void*>(Registration<ServiceTickTable, 6>);
+    tick[7] = reinterpret_cast<void*>(Registration<ServiceTickTable, 7>);
+}
+
+}  // namespace
+
+void ConnectFakeHost(HostGeneration generation)
+{
+    Host.Calls.clear();
+    Host.FlightFolder.clear();
+    memset(Host.State, 0, sizeof Host.State);
+    SetWord32(StateReadyWord, 1);
+    for (int t = 0; t < 4; t++) {
+        for (int i = 0; i < TableSize; i++) Tables[t][i] = reinterpret_cast<void*>(Unexpected);
+    }
+    Serve(generation);
+    for (uint32_t row = 0; row < ImportRowCount; row++) {
+        ImportRow& r = ImportTable[row];
+        r.Pointer = nullptr;
+        for (int t = 0; t < 4; t++) {
+            if (r.Id == TableIds[t]) r.Pointer = Tables[t];
+        }
+        if (r.Id == ServiceStateBlock) r.Pointer = Host.State;
+    }
+}
+
+void ClearRow(uint32_t id)
+{
+    for (uint32_t row = 0; row < ImportRowCount; row++) {
+        if (ImportTable[row].Id == id) ImportTable[row].Pointer = nullptr;
+    }
+}
+
+void ClearEntry(uint32_t id, uint32_t index)
+{
+    for (int t = 0; t < 4; t++) {
+        if (TableIds[t] == id) Tables[t][index] = nullptr;
+    }
+}
+
+void SetWord16(uint32_t offset, uint16_t value)
+{
+    memcpy(Host.State + offset, &value, sizeof value);
+}
+
+void SetWord32(uint32_t offset, uint32_t value)
+{
+    memcpy(Host.State + offset, &value, sizeof value);
+}
+
+void SetPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    uint32_t words[4] = {a, b, c, d};
+    memcpy(Host.State + StatePositionBlock, words, sizeof words);
+}
+
+std::vector<FakeHostCall> HostCalls(const std::string& name)
+{
+    std::vector<FakeHostCall> out;
+    for (const FakeHostCall& call : Host.Calls) {
+        if (call.Name == name) out.push_back(call);
+    }
+    return out;
+}

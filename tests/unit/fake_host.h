@@ -1,0 +1,45 @@
+// A stand-in simulator for the native unit tests: it fills ImportTable with
+// its own function tables and state block, and records every call made to it.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+#include "host/module.h"
+
+struct FakeHostCall {
+    std::string Name;   // "register", "unregister", "save" or "unexpected"
+    uint32_t Table;     // identifier of the table the entry was found in
+    uint32_t Entry;     // entry index
+    uint32_t Kind;      // the registration's first argument
+    TickHandler Handler;
+    std::string Title;
+    std::string Description;
+};
+
+enum { FakeStateSize = 0x1200 };
+
+struct FakeHostState {
+    std::vector<FakeHostCall> Calls;
+    unsigned char State[FakeStateSize];
+    // Where the host writes saved flights; empty = it writes nothing.
+    std::string FlightFolder;
+};
+
+extern FakeHostState Host;
+
+// Fills every row of ImportTable: all four function tables (entries that the
+// generation does not serve record "unexpected") and the state block, with
+// the host flying, ready and airborne.
+void ConnectFakeHost(HostGeneration generation);
+void ClearRow(uint32_t id);       // the host leaves that row at 0
+void ClearEntry(uint32_t id, uint32_t index);
+
+void SetWord16(uint32_t offset, uint16_t value);
+void SetWord32(uint32_t offset, uint32_t value);
+void SetPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+std::vector<FakeHostCall> HostCalls(const std::string& name);

@@ -1,0 +1,339 @@
+#include "tests/unit/fake_platform.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <sstream>
+
+FakePlatformState Fake;
+
+std::string Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+static long VH_STDCALL FakeGetFolderPath(void* owner, int folder, void* token, uint32_t flags,
+                                         char* path)
+{
+    std::ostringstream call;
+    call << "SHGetFolderPathA " << owner << " " << folder << " " << token << " " << flags;
+    Fake.Calls.push_back(call.str());
+    if (++Fake.CallCount == Fake.FailAt) return static_cast<long>(0x80004005L);
+    if (Fake.DocumentsResult != 0) return Fake.DocumentsResult;
+    if (folder != 5) return static_cast<long>(0x80070057L);
+    strncpy(path, Fake.Documents.c_str(), 259);
+    path[259] = 0;
+    return 0;
+}
+
+void ResetFake()
+{
+    Fake = FakePlatformState();
+    AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2004");
+    AddLibrary("SHFolder.DLL").Procs["SHGetFolderPathA"] = reinterpret_cast<void*>(FakeGetFolderPath);
+}
+
+void AddHostWindow(const std::string& className, const std::string& title)
+{
+    Fake.Windows.push_back({Fake.ProcessId, className, title});
+}
+
+FakeLibrary& AddLibrary(const std::string& name)
+{
+    FakeLibrary library;
+    library.Name = name;
+    Fake.Libraries.push_back(library);
+    return Fake.Libraries.back();
+}
+
+FakeLibrary* FindLibrary(const std::string& name)
+{
+    for (FakeLibrary& library : Fake.Libraries) {
+        if (Lower(library.Name) == Lower(name)) return &library;
+    }
+    return nullptr;
+}
+
+bool AllLibrariesFreed()
+{
+    for (const FakeLibrary& library : Fake.Libraries) {
+        if (library.Loads != 0) return false;
+    }
+    return true;
+}
+
+static std::string Trim(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+void SetProfileText(const std::string& path, const std::string& text)
+{
+    FakeProfile profile;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trim(line);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            profile.push_back({line.substr(1, line.size() - 2), {}});
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string::npos || profile.empty()) continue;
+        profile.back().Keys.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+    }
+    Fake.Profiles[Lower(path)] = profile;
+}
+
+std::string ProfileText(const std::string& path)
+{
+    std::string text;
+    auto found = Fake.Profiles.find(Lower(path));
+    if (found == Fake.Profiles.end()) return text;
+    for (const FakeSection& section : found->second) {
+        text += "[" + section.Name + "]\n";
+        for (const auto& key : section.Keys) text += key.first + "=" + key.second + "\n";
+    }
+    return text;
+}
+
+bool ProfileExists(const std::string& path)
+{
+    return Fake.Profiles.count(Lower(path)) != 0;
+}
+
+static FakeSection* FindSection(FakeProfile& profile, const std::string& name)
+{
+    for (FakeSection& section : profile) {
+        if (Lower(section.Name) == Lower(name)) return &section;
+    }
+    return nullptr;
+}
+
+static std::pair<std::string, std::string>* FindKey(FakeSection& section, const std::string& key)
+{
+    for (auto& entry : section.Keys) {
+        if (Lower(entry.first) == Lower(key)) return &entry;
+    }
+    return nullptr;
+}
+
+std::string ProfileValue(const std::string& path, const std::string& section,
+                         const std::string& key)
+{
+    auto found = Fake.Profiles.find(Lower(path));
+    if (found == Fake.Profiles.end()) return "<absent>";
+    FakeSection* s = FindSection(found->second, section);
+    auto* entry = s ? FindKey(*s, key) : nullptr;
+    return entry ? entry->second : "<absent>";
+}
+
+std::vector<std::string> CallsStartingWith(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& call : Fake.Calls) {
+        if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
+    }
+    return out;
+}
+
+static void Record(const std::string& call)
+{
+    Fake.Calls.push_back(call);
+}
+
+// Records a call that can fail, and answers whether this one is to fail.
+static bool Failing(const std::string& call)
+{
+    Record(call);
+    return ++Fake.CallCount == Fake.FailAt;
+}
+
+// Windows' way with a short buffer: cut to size - 1, answer what was stored.
+static uint32_t CopyOut(const std::string& value, char* out, uint32_t size)
+{
+    if (size == 0) return 0;
+    uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(value.size()), size - 1);
+    memcpy(out, value.data(), n);
+    out[n] = 0;
+    return n;
+}
+
+static uintptr_t HandleIndex(void* handle)
+{
+    return reinterpret_cast<uintptr_t>(handle) >> 4;
+}
+
+static void* IndexHandle(size_t index)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1) << 4);
+}
+
+static FakeLibrary* LibraryOf(OsModule module)
+{
+    uintptr_t index = HandleIndex(module);
+    if (index == 0 || index > Fake.Libraries.size()) return nullptr;
+    return &Fake.Libraries[index - 1];
+}
+
+static FakeWindow* WindowOf(OsWindow window)
+{
+    uintptr_t index = HandleIndex(window);
+    if (index == 0 || index > Fake.Windows.size()) return nullptr;
+    return &Fake.Windows[index - 1];
+}
+
+uint32_t OsGetModuleFileName(OsModule, char* path, uint32_t size)
+{
+    if (Failing("GetModuleFileName")) return 0;
+    // Windows cuts to the buffer and answers its size; it may not end it.
+    uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(Fake.ModulePath.size()), size);
+    memcpy(path, Fake.ModulePath.data(), n);
+    if (n < size) path[n] = 0;
+    return n;
+}
+
+uint32_t OsGetTickCount()
+{
+    Record("GetTickCount");
+    return Fake.Tick;
+}
+
+void OsGetLocalTime(OsLocalTime* time)
+{
+    Record("GetLocalTime");
+    *time = Fake.Time;
+}
+
+uint32_t OsGetCurrentProcessId()
+{
+    Record("GetCurrentProcessId");
+    return Fake.ProcessId;
+}
+
+uint32_t OsSetErrorMode(uint32_t mode)
+{
+    Record("SetErrorMode " + std::to_string(mode));
+    uint32_t previous = Fake.ErrorMode;
+    Fake.ErrorMode = mode;
+    return previous;
+}
+
+OsModule OsLoadLibrary(const char* name)
+{
+    if (Failing(std::string("LoadLibrary ") + name)) return 0;
+    for (size_t i = 0; i < Fake.Libraries.size(); i++) {
+        if (Lower(Fake.Libraries[i].Name) == Lower(name)) {
+            Fake.Libraries[i].Loads++;
+            return IndexHandle(i);
+        }
+    }
+    return 0;
+}
+
+void* OsGetProcAddress(OsModule module, const char* name)
+{
+    FakeLibrary* library = LibraryOf(module);
+    std::string call = std::string("GetProcAddress ") + (library ? library->Name : "?") + " " + name;
+    if (Failing(call) || library == nullptr || library->Loads == 0) return 0;
+    auto found = library->Procs.find(name);
+    return found == library->Procs.end() ? 0 : found->second;
+}
+
+void OsFreeLibrary(OsModule module)
+{
+    FakeLibrary* library = LibraryOf(module);
+    Record("FreeLibrary " + (library ? library->Name : std::string("?")));
+    if (library != nullptr && library->Loads > 0) library->Loads--;
+}
+
+uint32_t OsGetPrivateProfileString(const char* section, const char* key, const char* fallback,
+                                   char* value, uint32_t size, const char* file)
+{
+    std::string call = std::string("GetPrivateProfileString ") + section + " " + key + " " + file;
+    std::string result = fallback;
+    if (!Failing(call)) {
+        std::string found = ProfileValue(file, section, key);
+        if (found != "<absent>") result = found;
+    } else {
+        result = "";
+    }
+    return CopyOut(result, value, size);
+}
+
+bool OsWritePrivateProfileString(const char* section, const char* key, const char* value,
+                                 const char* file)
+{
+    std::string call = std::string("WritePrivateProfileString ") + section + " " + key + "=" +
+                       value + " " + file;
+    if (Failing(call) || Fake.ReadOnlyProfiles.count(Lower(file)) != 0) return false;
+    FakeProfile& profile = Fake.Profiles[Lower(file)];
+    FakeSection* s = FindSection(profile, section);
+    if (s == nullptr) {
+        profile.push_back({section, {}});
+        s = &profile.back();
+    }
+    auto* entry = FindKey(*s, key);
+    if (entry != nullptr) {
+        entry->second = value;
+    } else {
+        s->Keys.push_back({key, value});
+    }
+    return true;
+}
+
+bool OsEnumWindows(OsWindowVisitor visit, void* context)
+{
+    if (Failing("EnumWindows")) return false;
+    for (size_t i = 0; i < Fake.Windows.size(); i++) {
+        if (!visit(IndexHandle(i), context)) return false;
+    }
+    return true;
+}
+
+uint32_t OsGetWindowThreadProcessId(OsWindow window)
+{
+    FakeWindow* w = WindowOf(window);
+    if (Failing("GetWindowThreadProcessId") || w == nullptr) return 0;
+    return w->Process;
+}
+
+int OsGetClassName(OsWindow window, char* name, int size)
+{
+    FakeWindow* w = WindowOf(window);
+    if (Failing("GetClassName") || w == nullptr) return 0;
+    return static_cast<int>(CopyOut(w->Class, name, static_cast<uint32_t>(size)));
+}
+
+int OsGetWindowText(OsWindow window, char* text, int size)
+{
+    FakeWindow* w = WindowOf(window);
+    if (Failing("GetWindowText") || w == nullptr) {
+        if (size > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<int>(CopyOut(w->Title, text, static_cast<uint32_t>(size)));
+}
+
+int OsLoadString(OsModule module, uint32_t id, char* text, int size)
+{
+    FakeLibrary* library = LibraryOf(module);
+    if (Failing("LoadString " + std::to_string(id)) || library == nullptr) return 0;
+    auto found = library->Strings.find(id);
+    if (found == library->Strings.end()) return 0;
+    return static_cast<int>(CopyOut(found->second, text, static_cast<uint32_t>(size)));
+}
+
+bool OsRemoveFile(const char* path)
+{
+    Fake.Removed.push_back(path);
+    if (Failing(std::string("remove ") + path)) return false;
+    return Fake.Disk.erase(Lower(path)) != 0;
+}

@@ -1,0 +1,79 @@
+// A strict in-memory stand-in for Windows, linked into the native unit tests
+// in place of platform_win32.cpp. All its state is in Fake, reset per test.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct FakeWindow {
+    uint32_t Process;
+    std::string Class;
+    std::string Title;
+};
+
+struct FakeLibrary {
+    std::string Name;  // as LoadLibrary must be asked for it, any case
+    std::map<std::string, void*> Procs;
+    std::map<uint32_t, std::string> Strings;
+    int Loads = 0;  // loads not yet freed
+};
+
+// A profile file: sections and keys in the order they were first written.
+struct FakeSection {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Keys;
+};
+typedef std::vector<FakeSection> FakeProfile;
+
+struct FakePlatformState {
+    uint32_t Tick = 1000;
+    OsLocalTime Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
+    uint32_t ProcessId = 42;
+    uint32_t ErrorMode = 0;
+    std::string ModulePath = "C:\\Sim\\MODULES\\Varnholt.dll";
+    std::vector<FakeWindow> Windows;
+    std::vector<FakeLibrary> Libraries;
+    std::map<std::string, FakeProfile> Profiles;  // by lower-case path
+    std::set<std::string> ReadOnlyProfiles;       // lower-case paths
+    std::set<std::string> Disk;                   // other files, lower-case paths
+    std::vector<std::string> Removed;             // as the module named them
+    std::vector<std::string> Calls;               // every call, with arguments
+    // Fault injection: the call with this 1-based number fails; 0 = none.
+    uint32_t FailAt = 0;
+    uint32_t CallCount = 0;
+    // What the shell-folder library's SHGetFolderPathA gives.
+    std::string Documents = "D:\\Docs";
+    long DocumentsResult = 0;
+};
+
+extern FakePlatformState Fake;
+
+// A fresh machine: a host window of this process, SHFolder.DLL with its
+// function, no language library, no files.
+void ResetFake();
+
+std::string Lower(const std::string& text);
+
+// The host's main window, in this process.
+void AddHostWindow(const std::string& className, const std::string& title);
+
+FakeLibrary& AddLibrary(const std::string& name);
+FakeLibrary* FindLibrary(const std::string& name);
+bool AllLibrariesFreed();
+
+// A profile file from and to text of "[Section]" and "key=value" lines.
+void SetProfileText(const std::string& path, const std::string& text);
+std::string ProfileText(const std::string& path);
+bool ProfileExists(const std::string& path);
+// A value, or "<absent>".
+std::string ProfileValue(const std::string& path, const std::string& section,
+                         const std::string& key);
+
+// Calls recorded whose text starts with prefix.
+std::vector<std::string> CallsStartingWith(const std::string& prefix);

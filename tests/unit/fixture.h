@@ -1,0 +1,29 @@
+// Shared set-up for the unit tests: a fresh fake machine and fake host, and
+// the module's records as at library load.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/module.h"
+#include "tests/unit/fake_host.h"
+#include "tests/unit/fake_platform.h"
+
+// A main-window title of each generation.
+const char* TitleOf(HostGeneration generation);
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // The loader's attach (which detects the host from the window of the
+    // given generation), then the host fills ImportTable.
+    void Load(HostGeneration generation);
+    // Load, then the host starts the module.
+    void Start(HostGeneration generation);
+    // Advances the fake clock and calls the tick handler as the host does.
+    void TickAt(uint32_t tick);
+
+    static constexpr const char* ConfigFile = "C:\\Sim\\Varnholt.cfg";
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "host/host_services.h"
+#include "host/module.h"
+#include "saving/scheduler.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+struct DetectCase {
+    const char* Name;
+    std::vector<FakeWindow> Windows;
+    HostGeneration Generation;
+    uint32_t InterfaceVersion;
+};
+
+const uint32_t Me = 42;
+const uint32_t Other = 7;
+
+const DetectCase DetectCases[] = {
+    {"no window", {}, Gen98, 0},
+    {"2004 title", {{Me, "FS98MAIN", "Microsoft Flight Simulator 2004"}}, Gen2004, 0x0900},
+    {"no token gives 2004", {{Me, "FSMAIN", "Flight"}}, Gen2004, 0x0900},
+    {"2002 title", {{Me, "FS98MAIN", "Microsoft Flight Simulator 2002"}}, Gen2002, 0x0800},
+    {"2000 title", {{Me, "FS98MAIN", "Flight Simulator 2000"}}, Gen2000, 0},
+    {"98 title", {{Me, "FS98MAIN", "Flight Simulator 98"}}, Gen98, 0},
+    {"2000 wins over 98", {{Me, "FS98MAIN", "Sim 98 and 2000"}}, Gen2000, 0},
+    {"98 wins over 2002", {{Me, "FS98MAIN", "Sim 2002 98"}}, Gen98, 0},
+    {"token needs its space", {{Me, "FS98MAIN", "FS2002"}}, Gen2004, 0x0900},
+    {"FS12MAIN matches", {{Me, "FS12MAIN", "x 2002"}}, Gen2002, 0x0800},
+    {"FS too short", {{Me, "FS", "x 2002"}}, Gen98, 0},
+    {"FSMAINX", {{Me, "FSMAINX", "x 2002"}}, Gen98, 0},
+    {"XFSMAIN", {{Me, "XFSMAIN", "x 2002"}}, Gen98, 0},
+    {"case-sensitive", {{Me, "fs98main", "x 2002"}}, Gen98, 0},
+    {"empty title", {{Me, "FS98MAIN", ""}}, Gen2004, 0x0900},
+    {"other process ignored",
+     {{Other, "FS98MAIN", "x 2002"}, {Me, "FS98MAIN", "x 2000"}}, Gen2000, 0},
+    {"first match wins",
+     {{Me, "Other", "x 2002"}, {Me, "FS98MAIN", "x 98"}, {Me, "FS98MAIN", "x 2002"}}, Gen98, 0},
+    {"only the other process", {{Other, "FS98MAIN", "x 2004"}}, Gen98, 0},
+    {"long title is cut, not overrun",
+     {{Me, "FS98MAIN", std::string(300, 'a') + " 2002"}}, Gen2004, 0x0900},
+    {"token inside the 254 characters",
+     {{Me, "FS98MAIN", std::string(249, 'a') + " 2002"}}, Gen2002, 0x0800},
+    {"class longer than 255", {{Me, "FS" + std::string(300, 'x') + "MAIN", "x 2002"}}, Gen98, 0},
+};
+
+class Detection : public ModuleTest {};
+
+TEST_F(Detection, GenerationAndInterfaceVersionFromTheHostWindow)
+{
+    for (const DetectCase& c : DetectCases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Fake.Windows = c.Windows;
+        DllMain(nullptr, 1, nullptr);
+        EXPECT_EQ(c.Generation, Module.Generation);
+        EXPECT_EQ(c.InterfaceVersion, Linkage.InterfaceVersion);
+    }
+}
+
+TEST_F(Detection, OnlyProcessAttachDetects)
+{
+    AddHostWindow("FS98MAIN", "x 2002");
+    OsModule instance = reinterpret_cast<OsModule>(0x4000);
+    for (uint32_t reason : {0u, 2u, 3u}) {
+        EXPECT_EQ(1, DllMain(instance, reason, nullptr));
+        EXPECT_EQ(instance, Module.Instance);
+    }
+    EXPECT_TRUE(CallsStartingWith("EnumWindows").empty());
+    EXPECT_EQ(0x0800u, Linkage.InterfaceVersion);
+    EXPECT_EQ(1, DllMain(instance, 1, nullptr));
+    EXPECT_EQ(Gen2002, Module.Generation);
+}
+
+TEST_F(Detection, LinkageAsBuilt)
+{
+    EXPECT_EQ(0x111u, Linkage.Ident);
+    EXPECT_EQ(reinterpret_cast<EntryFn>(InitModule), Linkage.InitEntry);
+    EXPECT_EQ(reinterpret_cast<EntryFn>(DeinitModule), Linkage.DeinitEntry);
+    EXPECT_EQ(0u, Linkage.Flags);
+    EXPECT_EQ(0u, Linkage.Priority);
+    EXPECT_EQ(0x0800u, Linkage.InterfaceVersion);
+    EXPECT_EQ(nullptr, Linkage.Tail);
+    const uint32_t ids[] = {0x01, 0x02, 0x03, 0x0F, 0x2C, 0x04, 0};
+    for (int i = 0; i < ImportRowCount; i++) {
+        EXPECT_EQ(ids[i], ImportTable[i].Id);
+        EXPECT_EQ(nullptr, ImportTable[i].Pointer);
+    }
+}
+
+struct RootCase {
+    std::string ModulePath;
+    const char* RootDir;
+    const char* ConfigPath;
+};
+
+const RootCase RootCases[] = {
+    {"C:\\Sim\\MODULES\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"C:\\Sim\\Modules\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"C:\\Sim\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"C:\\SIMMODULES\\m.dll", "C:\\SIM", "C:\\SIMVarnholt.cfg"},
+    {"MODULES\\m.dll", "MODULES\\", "MODULES\\Varnholt.cfg"},
+    {"AMODULES\\m.dll", "A", "AVarnholt.cfg"},
+    {"m.dll", "", "Varnholt.cfg"},
+    {"C:\\MODULES\\", "C:\\", "C:\\Varnholt.cfg"},
+    // 259 characters is a whole path; 260 fills the buffer and is cut.
+    {"C:\\" + std::string(242, 'a') + "\\MODULES\\m.dll", nullptr, nullptr},
+    {"C:\\" + std::string(243, 'a') + "\\MODULES\\m.dll", "", ""},
+    {"C:\\" + std::string(400, 'a') + "\\MODULES\\m.dll", "", ""},
+};
+
+class Root : public ModuleTest {};
+
+TEST_F(Root, RootDirAndConfigPathFromTheModulePath)
+{
+    for (const RootCase& c : RootCases) {
+        SCOPED_TRACE(c.ModulePath);
+        SetUp();
+        Fake.ModulePath = c.ModulePath;
+        SettleRoot();
+        std::string root = c.RootDir ? c.RootDir : "C:\\" + std::string(242, 'a') + "\\";
+        std::string config = c.ConfigPath ? c.ConfigPath : root + "Varnholt.cfg";
+        EXPECT_EQ(root, Module.RootDir);
+        EXPECT_EQ(root.size(), Module.RootLen);
+        EXPECT_EQ(config, Module.ConfigPath);
+        EXPECT_EQ(!config.empty(), RootKnown());
+    }
+}
+
+TEST_F(Root, UnreadableModulePathKnowsNoRoot)
+{
+    Fake.FailAt = 1;
+    SettleRoot();
+    EXPECT_FALSE(RootKnown());
+    EXPECT_STREQ("", Module.RootDir);
+}
+
+TEST_F(Root, CutModulePathReadsAndWritesNoSettingsFile)
+{
+    Fake.ModulePath = "C:\\" + std::string(300, 'a') + "\\MODULES\\m.dll";
+    Start(Gen2002);
+    EXPECT_TRUE(CallsStartingWith("GetPrivateProfileString").empty());
+    EXPECT_TRUE(CallsStartingWith("WritePrivateProfileString").empty());
+    EXPECT_TRUE(Fake.Profiles.empty());
+    // The rest of the module still starts.
+    EXPECT_TRUE(Module.TickRegistered);
+    EXPECT_NE(nullptr, Module.GetFolderPath);
+    DeinitModule();
+}
+
+class Lifecycle : public ModuleTest {};
+
+struct RegistrationPlace {
+    HostGeneration Generation;
+    uint32_t Table;
+    uint32_t Register;
+    uint32_t Unregister;
+};
+
+TEST_F(Lifecycle, RegistersOnceThroughTheGenerationsEntry)
+{
+    const RegistrationPlace places[] = {
+        {Gen98, 0x04, 6, 7}, {Gen2000, 0x04, 6, 7}, {Gen2002, 0x04, 6, 7}, {Gen2004, 0x01, 270, 271}};
+    for (const RegistrationPlace& p : places) {
+        SCOPED_TRACE(TitleOf(p.Generation));
+        SetUp();
+        Start(p.Generation);
+        InitModule();  // a second start while registered
+        auto registered = HostCalls("register");
+        ASSERT_EQ(1u, registered.size());
+        EXPECT_EQ(p.Table, registered[0].Table);
+        EXPECT_EQ(p.Register, registered[0].Entry);
+        EXPECT_EQ(2u, registered[0].Kind);
+        EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), registered[0].Handler);
+        DeinitModule();
+        DeinitModule();
+        auto unregistered = HostCalls("unregister");
+        ASSERT_EQ(1u, unregistered.size());
+        EXPECT_EQ(p.Unregister, unregistered[0].Entry);
+        EXPECT_EQ(2u, unregistered[0].Kind);
+        EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), unregistered[0].Handler);
+        EXPECT_TRUE(HostCalls("unexpected").empty());
+        EXPECT_FALSE(Module.TickRegistered);
+        EXPECT_TRUE(AllLibrariesFreed());
+    }
+}
+
+TEST_F(Lifecycle, AbsentRegistrationIsSkipped)
+{
+    Load(Gen2002);
+    ClearEntry(ServiceTickTable, 6);
+    InitModule();
+    EXPECT_FALSE(Module.TickRegistered);
+    DeinitModule();
+    EXPECT_TRUE(HostCalls("unregister").empty());
+
+    SetUp();
+    Load(Gen2004);
+    ClearRow(ServiceTickTable2004);
+    InitModule();
+    EXPECT_FALSE(Module.TickRegistered);
+    EXPECT_TRUE(Host.Calls.empty());
+    DeinitModule();
+}
+
+TEST_F(Lifecycle, ShellFolderLibraryLoadedQuietlyAndFreedAtStop)
+{
+    Fake.ErrorMode = 5;
+    Start(Gen2004);
+    EXPECT_EQ(5u, Fake.ErrorMode);
+    auto modes = CallsStartingWith("SetErrorMode");
+    ASSERT_EQ(2u, modes.size());
+    EXPECT_EQ("SetErrorMode 32769", modes[0]);
+    EXPECT_EQ("SetErrorMode 5", modes[1]);
+    EXPECT_EQ(1, FindLibrary("SHFolder.DLL")->Loads);
+    EXPECT_NE(nullptr, Module.GetFolderPath);
+    DeinitModule();
+    EXPECT_EQ(nullptr, Module.ShellFolderLib);
+    EXPECT_EQ(nullptr, Module.GetFolderPath);
+    EXPECT_TRUE(AllLibrariesFreed());
+}
+
+TEST_F(Lifecycle, ShellFolderLibraryFromTheRootFolderAsFallBack)
+{
+    Fake.Libraries.clear();
+    AddLibrary("C:\\Sim\\SHFolder.DLL").Procs["SHGetFolderPathA"] = reinterpret_cast<void*>(0x1234);
+    Start(Gen2004);
+    EXPECT_EQ(reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(Module.GetFolderPath));
+    auto loads = CallsStartingWith("LoadLibrary");
+    ASSERT_EQ(2u, loads.size());
+    EXPECT_EQ("LoadLibrary SHFolder.DLL", loads[0]);
+    EXPECT_EQ("LoadLibrary C:\\Sim\\SHFolder.DLL", loads[1]);
+    EXPECT_STREQ("C:\\Sim\\Varnholt.cfg", Module.ConfigPath);
+    DeinitModule();
+    EXPECT_TRUE(AllLibrariesFreed());
+}
+
+TEST_F(Lifecycle, NoShellFolderLibraryLeavesTheFunctionAbsent)
+{
+    Fake.Libraries.clear();
+    Start(Gen2004);
+    EXPECT_EQ(nullptr, Module.ShellFolderLib);
+    EXPECT_EQ(nullptr, Module.GetFolderPath);
+    EXPECT_TRUE(Module.TickRegistered);
+    DeinitModule();
+    EXPECT_TRUE(CallsStartingWith("FreeLibrary").empty());
+}
+
+TEST_F(Lifecycle, StartWritesTheDefaultSettingsFile)
+{
+    Start(Gen2004);
+    EXPECT_EQ("[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n", ProfileText(ConfigFile));
+    DeinitModule();
+}
+
+}  // namespace

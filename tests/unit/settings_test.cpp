@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "settings/settings.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+const char* const Path = "C:\\Sim\\Varnholt.cfg";
+
+struct SettingsCase {
+    const char* Name;
+    const char* File;  // nullptr: no file
+    uint32_t IntervalMs;
+    uint32_t AlsoIntervalMs;
+    uint32_t FileCount;
+    bool SaveOnGround;
+    const char* AlsoSaveName;
+    uint32_t SlotCursor;
+    const char* Written;
+};
+
+const SettingsCase Cases[] = {
+    {"no file", nullptr, 60000, 60000, 10, false, "", 0,
+     "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval 90", "[User]\nInterval=90\n", 90000, 60000, 10, false, "", 0,
+     "[User]\nInterval=90\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval 0 keeps the default", "[User]\nInterval=0\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval abc keeps the default", "[User]\nInterval=abc\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval empty is absent", "[User]\nInterval=\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    // 536870912 s is 2^32 ms exactly, 8589935 s wraps to 408 ms: either would
+    // save on every tick, so the default stays.
+    {"interval wrapping to 0", "[User]\nInterval=536870912\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval wrapping below a second", "[User]\nInterval=8589935\n", 60000, 60000, 10, false, "",
+     0, "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval negative wraps as specified", "[User]\nInterval=-1\n", 4294966296u, 60000, 10,
+     false, "", 0, "[User]\nInterval=4294966\nFiles=10\n[Files]\nNext=1\n"},
+    {"also interval without AlsoSave is left alone", "[User]\nAlsoInterval=30\n", 60000, 60000, 10,
+     false, "", 0, "[User]\nAlsoInterval=30\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"also save with its interval", "[User]\nAlsoSave=Last flight\nAlsoInterval=30\n", 60000,
+     30000, 10, false, "Last flight", 0,
+     "[User]\nAlsoSave=Last flight\nAlsoInterval=30\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"also save writes its default interval", "[User]\nAlsoSave=Keep\n", 60000, 60000, 10, false,
+     "Keep", 0, "[User]\nAlsoSave=Keep\nInterval=60\nAlsoInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"also interval wrapping to 0", "[User]\nAlsoSave=K\nAlsoInterval=536870912\n", 60000, 60000,
+     10, false, "K", 0,
+     "[User]\nAlsoSave=K\nAlsoInterval=60\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"files 0 turns rotation off", "[User]\nFiles=0\n", 60000, 60000, 0, false, "", 0,
+     "[User]\nFiles=0\nInterval=60\n[Files]\nNext=1\n"},
+    {"files 250 gives 100", "[User]\nFiles=250\n", 60000, 60000, 100, false, "", 0,
+     "[User]\nFiles=100\nInterval=60\n[Files]\nNext=1\n"},
+    {"files -1 gives 100", "[User]\nFiles=-1\n", 60000, 60000, 100, false, "", 0,
+     "[User]\nFiles=100\nInterval=60\n[Files]\nNext=1\n"},
+    {"files 100 stays", "[User]\nFiles=100\n", 60000, 60000, 100, false, "", 0,
+     "[User]\nFiles=100\nInterval=60\n[Files]\nNext=1\n"},
+    {"next 0 gives cursor 0", "[Files]\nNext=0\n", 60000, 60000, 10, false, "", 0,
+     "[Files]\nNext=1\n[User]\nInterval=60\nFiles=10\n"},
+    {"next 4", "[Files]\nNext=4\n", 60000, 60000, 10, false, "", 3,
+     "[Files]\nNext=4\n[User]\nInterval=60\nFiles=10\n"},
+    {"next 11 clamps to the last slot", "[Files]\nNext=11\n", 60000, 60000, 10, false, "", 9,
+     "[Files]\nNext=10\n[User]\nInterval=60\nFiles=10\n"},
+    {"next -3 clamps to the last slot", "[Files]\nNext=-3\n", 60000, 60000, 10, false, "", 9,
+     "[Files]\nNext=10\n[User]\nInterval=60\nFiles=10\n"},
+    {"files 0 does not clamp next", "[User]\nFiles=0\n[Files]\nNext=5\n", 60000, 60000, 0, false,
+     "", 4, "[User]\nFiles=0\nInterval=60\n[Files]\nNext=5\n"},
+    {"save on ground yes", "[User]\nSaveOnGround=yes\n", 60000, 60000, 10, true, "", 0,
+     "[User]\nSaveOnGround=yes\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"save on ground Yesterday", "[User]\nSaveOnGround=Yesterday\n", 60000, 60000, 10, true, "", 0,
+     "[User]\nSaveOnGround=Yesterday\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"save on ground no", "[User]\nSaveOnGround=no\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nSaveOnGround=no\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+    {"save on ground ye", "[User]\nSaveOnGround=ye\n", 60000, 60000, 10, false, "", 0,
+     "[User]\nSaveOnGround=ye\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
+};
+
+class SettingsFile : public ModuleTest {};
+
+TEST_F(SettingsFile, NormalisedValuesAndTheFileWrittenBack)
+{
+    for (const SettingsCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.File) SetProfileText(Path, c.File);
+        LoadSettings(Path);
+        EXPECT_EQ(c.IntervalMs, Settings.IntervalMs);
+        EXPECT_EQ(c.AlsoIntervalMs, Settings.AlsoIntervalMs);
+        EXPECT_EQ(c.FileCount, Settings.FileCount);
+        EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
+        EXPECT_STREQ(c.AlsoSaveName, Settings.AlsoSaveName);
+        EXPECT_EQ(c.SlotCursor, Settings.SlotCursor);
+        EXPECT_EQ(c.Written, ProfileText(Path));
+    }
+}
+
+TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
+{
+    SetProfileText(Path,
+                   "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(40, 'x') +
+                       "\n3=Tue 080910\n4=Wed 000000\n");
+    LoadSettings(Path);
+    EXPECT_STREQ("Mon 100000", Settings.SlotNames[0]);
+    EXPECT_EQ(std::string(31, 'x'), Settings.SlotNames[1]);
+    EXPECT_STREQ("Tue 080910", Settings.SlotNames[2]);
+    EXPECT_STREQ("", Settings.SlotNames[3]);
+    auto reads = CallsStartingWith("GetPrivateProfileString Files ");
+    EXPECT_EQ(4u, reads.size());  // "Next" and keys 1 to 3
+}
+
+TEST_F(SettingsFile, LongValuesAreCut)
+{
+    SetProfileText(Path, "[User]\nAlsoSave=" + std::string(500, 'n') + "\n");
+    LoadSettings(Path);
+    EXPECT_EQ(std::string(126, 'n'), Settings.AlsoSaveName);
+}
+
+TEST_F(SettingsFile, NoFilesNoSlotNames)
+{
+    SetProfileText(Path, "[User]\nFiles=0\n[Files]\n1=Mon 100000\n");
+    LoadSettings(Path);
+    EXPECT_STREQ("", Settings.SlotNames[0]);
+}
+
+TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
+{
+    SetProfileText(Path, "[User]\nInterval=90\nAlsoSave=K\nSaveOnGround=yes\n");
+    LoadSettings(Path);
+    SetProfileText(Path, "[User]\n");
+    LoadSettings(Path);
+    EXPECT_EQ(60000u, Settings.IntervalMs);
+    EXPECT_STREQ("", Settings.AlsoSaveName);
+    // Only a present key changes the flag.
+    EXPECT_TRUE(Settings.SaveOnGround);
+}
+
+TEST_F(SettingsFile, NoPathTouchesNoFile)
+{
+    SetProfileText(Path, "[User]\nInterval=90\n");
+    LoadSettings("");
+    EXPECT_EQ(60000u, Settings.IntervalMs);
+    EXPECT_EQ(10u, Settings.FileCount);
+    EXPECT_TRUE(Fake.Calls.empty());
+}
+
+}  // namespace

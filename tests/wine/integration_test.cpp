@@ -1,0 +1,206 @@
+// The real Varnholt.dll, loaded by the stand-in host in a 32-bit Windows
+// process.
+#include <gtest/gtest.h>
+
+#include "tests/standin/standin.h"
+
+namespace {
+
+const StandinGeneration AllGenerations[] = {Sim98, Sim2000, Sim2002, Sim2004};
+
+class RealModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Standin = StandinHost();
+        root_ = StandinProgramFolder() + "sim\\" + info->test_suite_name() + "." + info->name() + "\\";
+        ASSERT_TRUE(StandinPrepareRoot(root_, StandinProgramFolder() + "Varnholt.dll"));
+    }
+
+    void TearDown() override
+    {
+        StandinUnload();
+        StandinCloseWindow();
+    }
+
+    // Window, load, start: the host's order.
+    void Start(StandinGeneration generation)
+    {
+        ASSERT_TRUE(StandinOpenWindow(generation));
+        ASSERT_TRUE(StandinLoad());
+        StandinInit();
+    }
+
+    bool InModule(const void* address) const
+    {
+        HMODULE owner = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char*>(address), &owner);
+        return owner == Standin.Module;
+    }
+
+    std::string root_;
+};
+
+class Exports : public RealModule {};
+
+// What the loaded image itself says it exports.
+TEST_F(Exports, ExactlyTheTwoRecordsByNameAsData)
+{
+    ASSERT_TRUE(StandinOpenWindow(Sim2004));
+    ASSERT_TRUE(StandinLoad());
+    BYTE* base = reinterpret_cast<BYTE*>(Standin.Module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto* exports = reinterpret_cast<IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    ASSERT_EQ(2u, exports->NumberOfFunctions);
+    ASSERT_EQ(2u, exports->NumberOfNames);
+    auto* names = reinterpret_cast<DWORD*>(base + exports->AddressOfNames);
+    EXPECT_STREQ("ImportTable", reinterpret_cast<char*>(base + names[0]));
+    EXPECT_STREQ("Linkage", reinterpret_cast<char*>(base + names[1]));
+    // Both live in writable, non-executable memory: data, not code.
+    for (void* record : {static_cast<void*>(Standin.Linkage), static_cast<void*>(Standin.Imports)}) {
+        MEMORY_BASIC_INFORMATION info = {};
+        ASSERT_NE(0u, VirtualQuery(record, &info, sizeof info));
+        EXPECT_TRUE(info.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) << std::hex << info.Protect;
+    }
+}
+
+TEST_F(Exports, LinkageAndImportTableAsTheHostReadsThem)
+{
+    ASSERT_TRUE(StandinOpenWindow(Sim2002));
+    ASSERT_TRUE(StandinLoad());
+    const HostLinkage& linkage = *Standin.Linkage;
+    EXPECT_EQ(0x111u, linkage.Ident);
+    EXPECT_TRUE(InModule(reinterpret_cast<void*>(linkage.InitEntry)));
+    EXPECT_TRUE(InModule(reinterpret_cast<void*>(linkage.DeinitEntry)));
+    EXPECT_NE(linkage.InitEntry, linkage.DeinitEntry);
+    EXPECT_EQ(0u, linkage.Flags);
+    EXPECT_EQ(0u, linkage.Priority);
+    EXPECT_EQ(0u, linkage.Tail);
+    const uint32_t ids[] = {0x01, 0x02, 0x03, 0x0F, 0x2C, 0x04, 0};
+    for (int i = 0; i < 7; i++) EXPECT_EQ(ids[i], Standin.Imports[i].Id) << "row " << i + 1;
+    EXPECT_EQ(nullptr, Standin.Imports[6].Pointer);
+    EXPECT_TRUE(Standin.ClockPatched);
+}
+
+class Detection : public RealModule {};
+
+struct VersionCase {
+    const char* ClassName;  // nullptr: no window
+    const char* Title;
+    uint32_t InterfaceVersion;
+};
+
+TEST_F(Detection, InterfaceVersionUnderEachTitle)
+{
+    const VersionCase cases[] = {
+        {"FS98MAIN", "Microsoft Flight Simulator 2004 - A Century of Flight", 0x0900},
+        {"FS98MAIN", "Microsoft Flight Simulator 2002", 0x0800},
+        {"FS98MAIN", "Microsoft Flight Simulator 2000", 0},
+        {"FS98MAIN", "Microsoft Flight Simulator 98", 0},
+        {"FSMAIN", "Flight", 0x0900},
+        {"FSMAINX", "Microsoft Flight Simulator 2002", 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.Title ? c.Title : "no window");
+        StandinCloseWindow();
+        if (c.ClassName) ASSERT_TRUE(StandinOpenWindow(c.ClassName, c.Title));
+        ASSERT_TRUE(StandinLoad());
+        EXPECT_EQ(c.InterfaceVersion, Standin.Linkage->InterfaceVersion);
+        StandinUnload();
+    }
+}
+
+class Startup : public RealModule {};
+
+TEST_F(Startup, MissingSettingsFileIsCreatedWithTheDefaults)
+{
+    Start(Sim2004);
+    std::string config = root_ + "Varnholt.cfg";
+    ASSERT_TRUE(FileExists(config));
+    char value[64];
+    GetPrivateProfileStringA("User", "Interval", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("60", value);
+    GetPrivateProfileStringA("User", "Files", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("10", value);
+    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("1", value);
+    std::string text = ReadFileText(config);
+    EXPECT_NE(std::string::npos, text.find("[User]")) << text;
+    EXPECT_NE(std::string::npos, text.find("[Files]")) << text;
+    EXPECT_EQ(std::string::npos, text.find("AlsoInterval")) << text;
+    StandinDeinit();
+}
+
+TEST_F(Startup, SettingsAreNormalisedOnDisk)
+{
+    std::string config = root_ + "Varnholt.cfg";
+    WritePrivateProfileStringA("User", "Interval", "abc", config.c_str());
+    WritePrivateProfileStringA("User", "Files", "250", config.c_str());
+    WritePrivateProfileStringA("User", "AlsoSave", "Keep", config.c_str());
+    WritePrivateProfileStringA("Files", "Next", "-3", config.c_str());
+    Start(Sim2002);
+    char value[64];
+    GetPrivateProfileStringA("User", "Interval", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("60", value);
+    GetPrivateProfileStringA("User", "Files", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("100", value);
+    GetPrivateProfileStringA("User", "AlsoInterval", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("60", value);
+    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
+    EXPECT_STREQ("100", value);
+    StandinDeinit();
+}
+
+struct Place {
+    uint32_t Table;
+    uint32_t Register;
+    uint32_t Unregister;
+};
+
+TEST_F(Startup, RegistersAndUnregistersThroughTheGenerationsEntry)
+{
+    const Place places[] = {{0x04, 6, 7}, {0x04, 6, 7}, {0x04, 6, 7}, {0x01, 270, 271}};
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        Start(generation);
+        StandinInit();  // a second start does not register again
+        auto registered = StandinCalls("register");
+        ASSERT_EQ(1u, registered.size());
+        EXPECT_EQ(places[generation].Table, registered[0].Table);
+        EXPECT_EQ(places[generation].Register, registered[0].Entry);
+        EXPECT_EQ(2u, registered[0].Kind);
+        EXPECT_TRUE(InModule(reinterpret_cast<void*>(registered[0].Handler)));
+        // The handler runs on the host's tick and returns cleanly.
+        EXPECT_TRUE(StandinTick(1000));
+        EXPECT_TRUE(StandinTick(1000));
+        StandinDeinit();
+        auto unregistered = StandinCalls("unregister");
+        ASSERT_EQ(1u, unregistered.size());
+        EXPECT_EQ(places[generation].Table, unregistered[0].Table);
+        EXPECT_EQ(places[generation].Unregister, unregistered[0].Entry);
+        EXPECT_EQ(2u, unregistered[0].Kind);
+        EXPECT_EQ(registered[0].Handler, unregistered[0].Handler);
+        EXPECT_TRUE(StandinCalls("unexpected").empty());
+        EXPECT_EQ(nullptr, Standin.Handler);
+        StandinUnload();
+        StandinCloseWindow();
+    }
+}
+
+TEST_F(Startup, AbsentTickTableLeavesTheModuleUnregistered)
+{
+    Standin.FillTables[0] = false;
+    Start(Sim2004);
+    EXPECT_TRUE(Standin.Calls.empty());
+    StandinDeinit();
+    EXPECT_TRUE(Standin.Calls.empty());
+}
+
+}  // namespace
