@@ -26,6 +26,7 @@ template <uint32_t Id, uint32_t Index>
 void VH_STDCALL Save(const char* title, const char* description)
 {
     Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description});
+    if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
     if (Host.FlightFolder.empty()) return;
     bool stn = Id == ServiceSaveTable98;
     const char* const exts98[] = {".STN"};

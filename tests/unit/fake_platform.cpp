@@ -21,7 +21,7 @@ static long VH_STDCALL FakeGetFolderPath(void* owner, int folder, void* token, u
 {
     std::ostringstream call;
     call << "SHGetFolderPathA " << owner << " " << folder << " " << token << " " << flags;
-    Fake.Calls.push_back(call.str());
+    if (Fake.RecordCalls) Fake.Calls.push_back(call.str());
     if (++Fake.CallCount == Fake.FailAt) return static_cast<long>(0x80004005L);
     if (Fake.DocumentsResult != 0) return Fake.DocumentsResult;
     if (folder != 5) return static_cast<long>(0x80070057L);
@@ -146,7 +146,7 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix)
 
 static void Record(const std::string& call)
 {
-    Fake.Calls.push_back(call);
+    if (Fake.RecordCalls) Fake.Calls.push_back(call);
 }
 
 // Records a call that can fail, and answers whether this one is to fail.

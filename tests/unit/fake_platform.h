@@ -44,6 +44,7 @@ struct FakePlatformState {
     std::set<std::string> Disk;                   // other files, lower-case paths
     std::vector<std::string> Removed;             // as the module named them
     std::vector<std::string> Calls;               // every call, with arguments
+    bool RecordCalls = true;                      // off for long runs
     // Fault injection: the call with this 1-based number fails; 0 = none.
     uint32_t FailAt = 0;
     uint32_t CallCount = 0;

@@ -1,1 +1,112 @@
 #include <gtest/gtest.h>
+
+#include "saving/flight_folder.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+class FlightFolder : public ModuleTest {
+protected:
+    // Module started in generation, as the host would.
+    std::string Resolve(bool* settled = nullptr)
+    {
+        char path[FlightPathSize];
+        bool ok = ResolveFlightFolder(path);
+        if (settled) *settled = ok;
+        return ok ? path : "<none>";
+    }
+
+    void AddLanguage(const char* text)
+    {
+        FakeLibrary& language = AddLibrary("C:\\Sim\\language.dll");
+        if (text) language.Strings[0x9000] = text;
+    }
+};
+
+TEST_F(FlightFolder, UnderTheRootFolderForTheEarlyGenerations)
+{
+    const std::pair<HostGeneration, const char*> cases[] = {
+        {Gen98, "C:\\Sim\\PILOTS\\"},
+        {Gen2000, "C:\\Sim\\PILOTS\\"},
+        {Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        SetUp();
+        Start(c.first);
+        EXPECT_EQ(c.second, Resolve());
+        DeinitModule();
+    }
+}
+
+TEST_F(FlightFolder, DocumentsFolderWithTheLanguageString)
+{
+    AddLanguage("Flights");
+    Start(Gen2004);
+    EXPECT_EQ("D:\\Docs\\Flights\\", Resolve());
+    EXPECT_EQ("D:\\Docs\\Flights\\", Resolve());
+    // Loaded and freed again on every call.
+    EXPECT_EQ(2u, CallsStartingWith("LoadLibrary C:\\Sim\\language.dll").size());
+    EXPECT_EQ(0, FindLibrary("C:\\Sim\\language.dll")->Loads);
+    auto folderCalls = CallsStartingWith("SHGetFolderPathA");
+    ASSERT_EQ(2u, folderCalls.size());
+    EXPECT_EQ("SHGetFolderPathA 0 5 0 0", folderCalls[0]);
+    DeinitModule();
+}
+
+TEST_F(FlightFolder, DocumentsFolderFallsBackWithoutTheString)
+{
+    for (const char* language : {"<no library>", "<no string>"}) {
+        SCOPED_TRACE(language);
+        SetUp();
+        if (std::string(language) == "<no string>") AddLanguage(nullptr);
+        Start(Gen2004);
+        EXPECT_EQ("D:\\Docs\\Flight Simulator Files\\", Resolve());
+        DeinitModule();
+        EXPECT_TRUE(AllLibrariesFreed());
+    }
+}
+
+TEST_F(FlightFolder, LongestDocumentsFolderAndLanguageStringFit)
+{
+    Fake.Documents = "D:\\" + std::string(256, 'd');
+    AddLanguage(std::string(300, 's').c_str());
+    Start(Gen2004);
+    EXPECT_EQ(Fake.Documents + "\\" + std::string(127, 's') + "\\", Resolve());
+    DeinitModule();
+}
+
+TEST_F(FlightFolder, NoDocumentsFolderSettlesNoFolder)
+{
+    AddLanguage("Flights");
+    Start(Gen2004);
+    bool settled = true;
+    Fake.DocumentsResult = static_cast<long>(0x80004005L);
+    EXPECT_EQ("<none>", Resolve(&settled));
+    EXPECT_FALSE(settled);
+    Module.GetFolderPath = nullptr;
+    EXPECT_EQ("<none>", Resolve(&settled));
+    EXPECT_FALSE(settled);
+    EXPECT_TRUE(CallsStartingWith("LoadLibrary C:\\Sim\\language.dll").empty());
+    DeinitModule();
+}
+
+TEST_F(FlightFolder, UnknownRootSettlesNoRootFolder)
+{
+    Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
+    AddLanguage("Flights");
+    Start(Gen2002);
+    EXPECT_EQ("<none>", Resolve());
+    DeinitModule();
+    // The documents folder does not depend on the root; the language library
+    // does, so it is not looked for.
+    SetUp();
+    Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
+    AddLanguage("Flights");
+    Start(Gen2004);
+    EXPECT_EQ("D:\\Docs\\Flight Simulator Files\\", Resolve());
+    EXPECT_TRUE(CallsStartingWith("LoadLibrary C:\\Sim\\language.dll").empty());
+    DeinitModule();
+}
+
+}  // namespace

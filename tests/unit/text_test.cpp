@@ -1,1 +1,60 @@
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/text.h"
+
+namespace {
+
+// Each limit at size - 1, size and size + 1.
+TEST(Text, CopyAndAppendNeverCutAPath)
+{
+    char buffer[8];
+    EXPECT_TRUE(TextCopy(buffer, sizeof buffer, "1234567"));
+    EXPECT_STREQ("1234567", buffer);
+    EXPECT_FALSE(TextCopy(buffer, sizeof buffer, "12345678"));
+    EXPECT_STREQ("", buffer);
+    EXPECT_TRUE(TextCopy(buffer, sizeof buffer, "abc"));
+    EXPECT_TRUE(TextAppend(buffer, sizeof buffer, "defg"));
+    EXPECT_STREQ("abcdefg", buffer);
+    EXPECT_FALSE(TextAppend(buffer, sizeof buffer, "h"));
+    EXPECT_STREQ("abcdefg", buffer);
+}
+
+TEST(Text, CutCopy)
+{
+    char buffer[4];
+    TextCopyCut(buffer, sizeof buffer, "abcdef");
+    EXPECT_STREQ("abc", buffer);
+    TextCopyCut(buffer, sizeof buffer, "ab");
+    EXPECT_STREQ("ab", buffer);
+}
+
+TEST(Text, Numbers)
+{
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "0"}, {7, "7"}, {100, "100"}, {-3, "-3"}, {2147483647, "2147483647"},
+        {-2147483647 - 1, "-2147483648"}};
+    for (const auto& c : cases) {
+        char text[NumberTextSize];
+        FormatInt(text, c.first);
+        EXPECT_STREQ(c.second, text);
+    }
+    char two[8];
+    AppendTwoDigits(two, 5);
+    EXPECT_STREQ("05", two);
+    AppendTwoDigits(two, 123);
+    EXPECT_STREQ("123", two);
+}
+
+TEST(Text, SearchAndCompare)
+{
+    EXPECT_TRUE(TextContains("Flight Simulator 2004", " 2004"));
+    EXPECT_FALSE(TextContains("Flight Simulator2004", " 2004"));
+    EXPECT_FALSE(TextContains("", " 98"));
+    EXPECT_TRUE(TextEqualsNoCase("ModuLES", "MODULES", 7));
+    EXPECT_FALSE(TextEqualsNoCase("MODULE", "MODULES", 7));
+    EXPECT_TRUE(TextEqualsNoCase("Yesterday", "YES", 3));
+}
+
+}  // namespace
