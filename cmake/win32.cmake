@@ -1,5 +1,6 @@
 # Win32 build: the DLL the pilot installs, and the Windows test programs that
 # ctest runs under Wine.
+enable_language(C RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_CROSSCOMPILING_EMULATOR

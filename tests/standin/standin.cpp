@@ -30,7 +30,7 @@ void Record(const char* name, uint32_t table, uint32_t entry, uint32_t kind,
             HostTickHandler handler, const char* title, const char* description)
 {
     Standin.Calls.push_back({name, table, entry, kind, handler, title ? title : "",
-                             description ? description : ""});
+                             description ? description : "", Standin.Tick});
 }
 
 template <uint32_t Id, uint32_t Index>
@@ -257,9 +257,24 @@ void StandinInit()
     Standin.Linkage->InitEntry();
 }
 
+// The host's wall clock runs with its tick counter.
+static void AdvanceLocalTime(uint32_t ms)
+{
+    FILETIME file;
+    SystemTimeToFileTime(&Standin.Time, &file);
+    ULARGE_INTEGER value;
+    value.LowPart = file.dwLowDateTime;
+    value.HighPart = file.dwHighDateTime;
+    value.QuadPart += static_cast<ULONGLONG>(ms) * 10000;
+    file.dwLowDateTime = value.LowPart;
+    file.dwHighDateTime = value.HighPart;
+    FileTimeToSystemTime(&file, &Standin.Time);
+}
+
 bool StandinTick(uint32_t ms)
 {
     Standin.Tick += ms;
+    AdvanceLocalTime(ms);
     if (Standin.Handler == nullptr) return false;
     Standin.Handler(0, 0);
     return true;

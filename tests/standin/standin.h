@@ -43,6 +43,7 @@ struct StandinCall {
     HostTickHandler Handler;
     std::string Title;
     std::string Description;
+    uint32_t Tick;  // the host's clock when the call came
 };
 
 enum {

@@ -2,47 +2,9 @@
 // process.
 #include <gtest/gtest.h>
 
-#include "tests/standin/standin.h"
+#include "tests/wine/real_module.h"
 
 namespace {
-
-const StandinGeneration AllGenerations[] = {Sim98, Sim2000, Sim2002, Sim2004};
-
-class RealModule : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Standin = StandinHost();
-        root_ = StandinProgramFolder() + "sim\\" + info->test_suite_name() + "." + info->name() + "\\";
-        ASSERT_TRUE(StandinPrepareRoot(root_, StandinProgramFolder() + "Varnholt.dll"));
-    }
-
-    void TearDown() override
-    {
-        StandinUnload();
-        StandinCloseWindow();
-    }
-
-    // Window, load, start: the host's order.
-    void Start(StandinGeneration generation)
-    {
-        ASSERT_TRUE(StandinOpenWindow(generation));
-        ASSERT_TRUE(StandinLoad());
-        StandinInit();
-    }
-
-    bool InModule(const void* address) const
-    {
-        HMODULE owner = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<const char*>(address), &owner);
-        return owner == Standin.Module;
-    }
-
-    std::string root_;
-};
 
 class Exports : public RealModule {};
 

@@ -1,0 +1,293 @@
+// The real module doing its job under the stand-in host: rotating saves on
+// disk, the gate over the host's state, the fixed-name save, and the rotation
+// carried over a restart of the host.
+#include <stdio.h>
+
+#include <set>
+
+#include "tests/wine/real_module.h"
+
+namespace {
+
+const char* const AutoText =
+    "This was saved automatically by Varnholt on the day and at the time indicated by the name";
+const char* const AlsoText =
+    "This was saved automatically by Varnholt through the AlsoSave cfg file option";
+
+std::string NameAt(const SYSTEMTIME& time)
+{
+    static const char days[] = "SunMonTueWedThuFriSat";
+    char name[32];
+    snprintf(name, sizeof name, "%.3s %02d%02d%02d", days + 3 * time.wDayOfWeek, time.wHour,
+             time.wMinute, time.wSecond);
+    return name;
+}
+
+struct SaveEntry {
+    uint32_t Table;
+    uint32_t Entry;
+};
+const SaveEntry SaveEntries[] = {{0x03, 16}, {0x2C, 19}, {0x2C, 14}, {0x2C, 12}};
+
+class SavingBase : public RealModule {
+protected:
+    // Ticks a second apart for seconds; the names of the rotating saves made,
+    // from the host's clock at each.
+    std::vector<std::string> Fly(int seconds)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < seconds; i++) {
+            size_t before = Standin.Calls.size();
+            StandinTick(1000);
+            for (size_t k = before; k < Standin.Calls.size(); k++) {
+                const StandinCall& call = Standin.Calls[k];
+                if (call.Name == "save" && call.Description == AutoText) {
+                    EXPECT_EQ("Varnholt " + NameAt(Standin.Time), call.Title);
+                    names.push_back(NameAt(Standin.Time));
+                }
+            }
+        }
+        return names;
+    }
+
+    std::vector<std::string> FilesOf(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> files;
+        for (const std::string& name : names) {
+            for (const std::string& ext : StandinExtensions()) files.push_back("Varnholt " + name + ext);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    void Airborne()
+    {
+        StandinSetWord32(StandinReadyWord, 1);
+        StandinSetWord16(StandinHoldWord, 0);
+        StandinSetWord16(StandinOnGround98, 0);
+        StandinSetWord16(StandinOnGround, 0);
+    }
+};
+
+class Saving : public SavingBase {};
+
+TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
+{
+    const char* folders[] = {"PILOTS\\", "PILOTS\\", "FLIGHTS\\MYFLTS\\", nullptr};
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        NewRoot("gen" + std::to_string(generation));
+        std::string folder = PrepareFlightFolder(generation);
+        if (folders[generation]) {
+            EXPECT_EQ(root_ + folders[generation], folder);
+        } else {
+            EXPECT_EQ("\\Varnholt Test Flights\\", folder.substr(folder.rfind('\\', folder.size() - 2)));
+            EXPECT_EQ(0, folder.rfind("C:\\users\\", 0)) << folder;  // inside the test prefix
+        }
+        WriteSetting("User", "Files", "3");
+        Airborne();
+        Start(generation);
+        StandinTick(1000);  // the first tick starts the schedules
+        uint32_t first = Standin.Tick;
+        std::vector<std::string> names = Fly(7 * 60);
+        ASSERT_EQ(7u, names.size());
+        auto saves = StandinCalls("save");
+        EXPECT_EQ(first + 60000, saves[0].Tick);
+        EXPECT_EQ(SaveEntries[generation].Table, saves[0].Table);
+        EXPECT_EQ(SaveEntries[generation].Entry, saves[0].Entry);
+        std::vector<std::string> kept(names.end() - 3, names.end());
+        EXPECT_EQ(FilesOf(kept), ListFolder(folder));
+        EXPECT_EQ(names[6], Setting("Files", "1"));  // saves 1, 4, 7 went to slot 1
+        EXPECT_EQ(names[4], Setting("Files", "2"));
+        EXPECT_EQ(names[5], Setting("Files", "3"));
+        EXPECT_EQ("2", Setting("Files", "Next"));
+        StandinDeinit();
+        StandinUnload();
+
+        // The host starts again: the rotation goes on from "Next", and the
+        // old save in that slot goes.
+        ASSERT_TRUE(StandinLoad());
+        StandinInit();
+        StandinTick(1000);
+        std::vector<std::string> more = Fly(61);
+        ASSERT_EQ(1u, more.size());
+        EXPECT_EQ(more[0], Setting("Files", "2"));
+        EXPECT_EQ("3", Setting("Files", "Next"));
+        EXPECT_EQ(FilesOf({names[5], names[6], more[0]}), ListFolder(folder));
+        EXPECT_TRUE(StandinCalls("unexpected").empty());
+        StandinDeinit();
+    }
+}
+
+// Ticks cross the counter's 2^32 wrap: both schedules keep their interval.
+TEST_F(Saving, TheTickCountersWrap)
+{
+    PrepareFlightFolder(Sim2002);
+    WriteSetting("User", "AlsoSave", "Keep");
+    WriteSetting("User", "AlsoInterval", "45");
+    Airborne();
+    Standin.Tick = 0xFFFFFFFFu - 150000;
+    Start(Sim2002);
+    Fly(400);
+    std::vector<uint32_t> rotating, fixed;
+    for (const StandinCall& call : StandinCalls("save")) {
+        (call.Title == "Keep" ? fixed : rotating).push_back(call.Tick);
+    }
+    ASSERT_EQ(6u, rotating.size());
+    ASSERT_EQ(8u, fixed.size());
+    for (size_t k = 1; k < rotating.size(); k++) EXPECT_EQ(60000u, rotating[k] - rotating[k - 1]);
+    for (size_t k = 1; k < fixed.size(); k++) EXPECT_EQ(45000u, fixed[k] - fixed[k - 1]);
+    EXPECT_LT(Standin.Tick, 0x80000000u);  // the counter did wrap
+    StandinDeinit();
+}
+
+class Gate : public SavingBase {
+protected:
+    // One due tick: does it save?
+    bool SavesNow()
+    {
+        size_t before = StandinCalls("save").size();
+        StandinTick(10000);
+        return StandinCalls("save").size() != before;
+    }
+};
+
+TEST_F(Gate, HostStateDecidesTheRotatingSave)
+{
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        NewRoot("gen" + std::to_string(generation));
+        PrepareFlightFolder(generation);
+        WriteSetting("User", "Interval", "10");
+        WriteSetting("User", "SaveOnGround", "Yes");
+        Airborne();
+        Start(generation);
+        StandinTick(1000);
+        EXPECT_TRUE(SavesNow());
+        StandinSetWord16(StandinHoldWord, 1);
+        EXPECT_FALSE(SavesNow());
+        StandinSetWord16(StandinHoldWord, 0);
+        StandinSetWord32(StandinReadyWord, 0);
+        EXPECT_EQ(generation >= Sim2002, SavesNow());
+        StandinSetWord32(StandinReadyWord, 1);
+        // Parked: saved once, then not until it moves.
+        uint32_t ground = generation == Sim98 ? StandinOnGround98 : StandinOnGround;
+        StandinSetWord16(ground, 1);
+        StandinSetWord32(StandinPosition, 1234);
+        EXPECT_TRUE(SavesNow());
+        EXPECT_FALSE(SavesNow());
+        StandinSetWord32(StandinPosition + 12, 99);
+        EXPECT_TRUE(SavesNow());
+        EXPECT_FALSE(SavesNow());
+        StandinDeinit();
+        StandinUnload();
+        // Without "SaveOnGround" the ground is never saved.
+        WriteSetting("User", "SaveOnGround", "no");
+        ASSERT_TRUE(StandinLoad());
+        StandinInit();
+        StandinTick(1000);
+        StandinSetWord32(StandinPosition, 777);
+        EXPECT_FALSE(SavesNow());
+        StandinSetWord16(ground, 0);
+        EXPECT_TRUE(SavesNow());
+        StandinDeinit();
+    }
+}
+
+class FixedName : public SavingBase {};
+
+TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
+{
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        NewRoot("gen" + std::to_string(generation));
+        std::string folder = PrepareFlightFolder(generation);
+        WriteSetting("User", "AlsoSave", "Keep this flight");
+        WriteSetting("User", "AlsoInterval", "30");
+        WriteSetting("User", "Files", "2");
+        // Paused and parked, and in the early generations not ready: the
+        // gate refuses every rotating save.
+        StandinSetWord16(StandinHoldWord, 1);
+        StandinSetWord16(generation == Sim98 ? StandinOnGround98 : StandinOnGround, 1);
+        Start(generation);
+        StandinTick(1000);
+        uint32_t first = Standin.Tick;
+        Fly(100);
+        auto saves = StandinCalls("save");
+        ASSERT_EQ(3u, saves.size());
+        for (size_t k = 0; k < saves.size(); k++) {
+            EXPECT_EQ(first + 5000 + 30000 * (k + 1), saves[k].Tick);
+            EXPECT_EQ("Keep this flight", saves[k].Title);
+            EXPECT_EQ(AlsoText, saves[k].Description);
+            EXPECT_EQ(SaveEntries[generation].Entry, saves[k].Entry);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& ext : StandinExtensions()) expected.push_back("Keep this flight" + ext);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ListFolder(folder));
+        EXPECT_EQ("1", Setting("Files", "Next"));
+        StandinDeinit();
+    }
+}
+
+class Rotation : public SavingBase {};
+
+// Slot names come from a file anyone can edit; none of these may lead a
+// deletion out of the flight folder. On Windows, ".." in a path is folded
+// before the file system sees it, so "Varnholt ..\..\victim" would reach
+// the folders above.
+TEST_F(Rotation, SlotNamesThatLeaveTheFlightFolderDeleteNothing)
+{
+    std::string folder = PrepareFlightFolder(Sim2002);
+    WriteSetting("User", "Files", "3");
+    WriteSetting("Files", "1", "..\\..\\victim");
+    WriteSetting("Files", "2", "..\\..\\..\\victim");
+    WriteSetting("Files", "3", "..\\..\\..\\..\\victim");
+    std::vector<std::string> victims;
+    for (const std::string& place : {folder, root_ + "FLIGHTS\\", root_, base_}) {
+        for (const std::string& ext : StandinExtensions()) {
+            std::string path = place + "victim" + ext;
+            FILE* file = fopen(path.c_str(), "wb");
+            ASSERT_NE(nullptr, file) << path;
+            fclose(file);
+            victims.push_back(path);
+        }
+    }
+    Airborne();
+    Start(Sim2002);
+    StandinTick(1000);
+    std::vector<std::string> names = Fly(3 * 60);
+    ASSERT_EQ(3u, names.size());
+    for (const std::string& victim : victims) EXPECT_TRUE(FileExists(victim)) << victim;
+    EXPECT_EQ(names[0], Setting("Files", "1"));
+    EXPECT_EQ(names[2], Setting("Files", "3"));
+    EXPECT_EQ("1", Setting("Files", "Next"));
+    StandinDeinit();
+    for (const std::string& victim : victims) DeleteFileA(victim.c_str());
+}
+
+TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
+{
+    std::string folder = PrepareFlightFolder(Sim2000);
+    WriteSetting("User", "Files", "2");
+    WriteSetting("Files", "1", "Sun 101010");
+    WriteSetting("Files", "2", "Sun 101010");
+    for (const std::string& ext : StandinExtensions()) {
+        FILE* file = fopen((folder + "Varnholt Sun 101010" + ext).c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        fclose(file);
+    }
+    Airborne();
+    Start(Sim2000);
+    StandinTick(1000);
+    std::vector<std::string> names = Fly(60);
+    ASSERT_EQ(1u, names.size());
+    // Slot 2 still names the old save, so its files stay.
+    EXPECT_EQ(FilesOf({names[0], "Sun 101010"}), ListFolder(folder));
+    std::vector<std::string> next = Fly(60);
+    ASSERT_EQ(1u, next.size());
+    EXPECT_EQ(FilesOf({names[0], next[0]}), ListFolder(folder));
+    StandinDeinit();
+}
+
+}  // namespace
