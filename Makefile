@@ -6,7 +6,7 @@ NATIVE := $(BUILD)/native
 WIN32 := $(BUILD)/win32
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup native win32 test test-native test-win32 clean
+.PHONY: all setup native win32 test test-native test-win32 demo clean
 
 all: native win32
 
@@ -30,6 +30,16 @@ test-native: native
 test-win32: win32
 	bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
 	    ctest --test-dir $(WIN32) --output-on-failure -j $(JOBS)
+
+# A flight replayed in accelerated time, with the real DLL in the stand-in
+# simulator under Wine. Everything it writes stays in build/demo/.
+DEMO := $(BUILD)/demo
+demo: win32
+	@mkdir -p $(DEMO)
+	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
+	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
+	    --generation 2004 --root $(abspath $(DEMO))/sim \
+	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
 
 clean:
 	rm -rf $(BUILD)

@@ -54,11 +54,23 @@ void WriteFlightFiles(const char* title)
     }
 }
 
+void RecordDeletions()
+{
+    std::vector<std::string> now = ListFolder(StandinFlightFolder());
+    for (const std::string& name : Standin.Listing) {
+        if (!std::binary_search(now.begin(), now.end(), name)) {
+            Record("deleted", 0, 0, 0, nullptr, name.c_str(), nullptr);
+        }
+    }
+}
+
 template <uint32_t Id, uint32_t Index>
 void __stdcall Save(const char* title, const char* description)
 {
+    if (Standin.WatchFolder) RecordDeletions();
     Record("save", Id, Index, 0, nullptr, title, description);
     if (Standin.WriteFlightFiles) WriteFlightFiles(title);
+    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
 }
 
 void __stdcall Unexpected(uint32_t, uint32_t)
@@ -249,6 +261,7 @@ bool StandinLoad()
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
     Standin.ClockPatched = PatchClock(Standin.Module);
     FillImportTable();
+    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
     return true;
 }
 

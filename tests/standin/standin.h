@@ -72,6 +72,10 @@ struct StandinHost {
     bool ClockPatched = false;
     // Files the host's saves write; false models a host that cannot save.
     bool WriteFlightFiles = true;
+    // When set, each save first records as "deleted" calls the files that
+    // went from the flight folder since the last save.
+    bool WatchFolder = false;
+    std::vector<std::string> Listing;
 };
 
 extern StandinHost Standin;

@@ -1,0 +1,41 @@
+// A flight for the stand-in host to replay: timed changes of the host's
+// state, one a line, as "m:ss phase key=value ...".
+//
+//   # comments and blank lines are ignored
+//   0:00  parked    ground=1 moving=0
+//   0:50  taxi      moving=1
+//   1:10  take-off  ground=0
+//   1:50  pause     hold=1
+//   4:10  end
+//
+// Keys: ground (on-ground word), hold (hold word), ready (ready word) and
+// moving (the position block changes on every tick), each 0 or 1. A key not
+// given keeps its value; the flight starts parked, ready and not held. The
+// line whose phase is "end" ends the flight.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+    uint32_t AtMs;
+    std::string Phase;
+    int Ground = -1;  // -1: unchanged
+    int Hold = -1;
+    int Ready = -1;
+    int Moving = -1;
+};
+
+struct FlightScript {
+    std::vector<ScriptStep> Steps;
+    uint32_t EndMs = 0;
+};
+
+// The demo's own flight: parked, taxi, take-off, cruise with a pause,
+// landing, parked again.
+extern const char* const DemoScript;
+
+// Parses text; on failure returns false with a message naming the line.
+bool ParseFlightScript(const std::string& text, FlightScript* script, std::string* error);

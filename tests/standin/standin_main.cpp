@@ -1,0 +1,374 @@
+// standin: plays the flight simulator for Varnholt.dll in a 32-bit Windows
+// process, and tells what the module did.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "tests/standin/flight_script.h"
+#include "tests/standin/standin.h"
+
+namespace {
+
+const char* const Usage =
+    "Usage: standin [options]\n"
+    "Plays the flight simulator for Varnholt.dll: makes a simulator root, installs\n"
+    "the module in its MODULES folder, loads and starts it, and replays a flight\n"
+    "in accelerated time, printing each save the module asks for and each file\n"
+    "it deletes.\n"
+    "\n"
+    "  --generation G   simulator generation: 98, 2000, 2002 or 2004 (default 2004)\n"
+    "  --root DIR       simulator root to make (default: sim-root beside this\n"
+    "                   program). A folder that is not empty must be an earlier\n"
+    "                   stand-in root (it holds MODULES\\Varnholt.dll): it is emptied.\n"
+    "  --settings FILE  settings file to start from, copied to DIR\\Varnholt.cfg\n"
+    "                   (default: none, so the module writes its defaults)\n"
+    "  --script FILE    flight script (default: the built-in demo flight)\n"
+    "  --factor N       simulated seconds per real second, 1 to 10000, or 0 for\n"
+    "                   no waiting (default 20)\n"
+    "  --tick MS        simulated milliseconds between ticks, 10 to 5000 (default 100)\n"
+    "  --module FILE    the module to install (default: Varnholt.dll beside this\n"
+    "                   program)\n"
+    "  --clear-flights  empty the generation's flight folder first (in 2004 it is\n"
+    "                   in the documents folder: use this only in a test prefix)\n"
+    "  --print-script   print the built-in demo flight and stop\n"
+    "  --help           this text\n"
+    "\n"
+    "Paths may be Windows paths or, under Wine, absolute Unix paths.\n"
+    "\n"
+    "A flight script has one line per change of the simulator's state:\n"
+    "  m:ss  phase  [ground=0|1] [hold=0|1] [ready=0|1] [moving=0|1]\n"
+    "A key not given keeps its value; the flight starts parked (ground=1,\n"
+    "moving=0), ready and not paused. The phase 'end' ends the flight.\n";
+
+struct Options {
+    StandinGeneration Generation = Sim2004;
+    std::string Root;
+    std::string Settings;
+    std::string Script;
+    std::string Module;
+    uint32_t Factor = 20;
+    uint32_t TickMs = 100;
+    bool ClearFlights = false;
+};
+
+int Fail(const std::string& message)
+{
+    fprintf(stderr, "standin: %s\nTry 'standin --help'.\n", message.c_str());
+    return 2;
+}
+
+// Under Wine, "/x/y" is "Z:\x\y".
+std::string WindowsPath(std::string path)
+{
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
+{
+    char* end = nullptr;
+    unsigned long n = strtoul(text, &end, 10);
+    if (end == text || *end != 0 || n < low || n > high) return false;
+    *value = static_cast<uint32_t>(n);
+    return true;
+}
+
+// Returns 0 to go on, or the exit code.
+int ParseOptions(int argc, char** argv, Options* options, bool* done)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            fputs(Usage, stdout);
+            *done = true;
+            return 0;
+        }
+        if (arg == "--print-script") {
+            fputs(DemoScript, stdout);
+            *done = true;
+            return 0;
+        }
+        if (arg == "--clear-flights") {
+            options->ClearFlights = true;
+            continue;
+        }
+        if (i + 1 >= argc) return Fail("'" + arg + "' needs a value, or is not an option");
+        const char* value = argv[++i];
+        uint32_t n = 0;
+        if (arg == "--generation") {
+            const std::string g = value;
+            if (g == "98") options->Generation = Sim98;
+            else if (g == "2000") options->Generation = Sim2000;
+            else if (g == "2002") options->Generation = Sim2002;
+            else if (g == "2004") options->Generation = Sim2004;
+            else return Fail("the generation is 98, 2000, 2002 or 2004, not '" + g + "'");
+        } else if (arg == "--root") {
+            options->Root = WindowsPath(value);
+        } else if (arg == "--settings") {
+            options->Settings = WindowsPath(value);
+        } else if (arg == "--script") {
+            options->Script = WindowsPath(value);
+        } else if (arg == "--module") {
+            options->Module = WindowsPath(value);
+        } else if (arg == "--factor") {
+            if (!ParseNumber(value, 0, 10000, &n)) return Fail("the factor is 0 to 10000");
+            options->Factor = n;
+        } else if (arg == "--tick") {
+            if (!ParseNumber(value, 10, 5000, &n)) return Fail("the tick is 10 to 5000 ms");
+            options->TickMs = n;
+        } else {
+            return Fail("unknown option '" + arg + "'");
+        }
+    }
+    return 0;
+}
+
+bool FolderIsEmptyOrAbsent(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return true;
+    bool empty = true;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") empty = false;
+    } while (empty && FindNextFileA(find, &found));
+    FindClose(find);
+    return empty;
+}
+
+std::string Clock(uint32_t ms)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%3u:%02u", ms / 60000, ms / 1000 % 60);
+    return text;
+}
+
+std::string Setting(const std::string& config, const char* section, const char* key)
+{
+    char value[256] = {};
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, config.c_str());
+    return value;
+}
+
+// The host's own view of the rotating schedule, mirrored so that it can say
+// why a due save did not come.
+struct Mirror {
+    uint32_t IntervalMs = 60000;
+    bool SaveOnGround = false;
+    bool Rotating = true;
+    uint32_t Last = 0;
+    uint32_t GroundPosition = 0;
+    bool GroundSaved = false;
+};
+
+bool Due(Mirror* mirror, uint32_t now)
+{
+    if (mirror->Last == 0) {
+        mirror->Last = now;
+        return false;
+    }
+    if (!mirror->Rotating || now - mirror->Last < mirror->IntervalMs) return false;
+    mirror->Last = now - 500;
+    return true;
+}
+
+struct Flight {
+    int Ground = 1, Hold = 0, Ready = 1, Moving = 0;
+    uint32_t Position = 1;
+};
+
+void ApplyState(const Flight& flight)
+{
+    StandinSetWord16(StandinHoldWord, static_cast<uint16_t>(flight.Hold));
+    StandinSetWord32(StandinReadyWord, static_cast<uint32_t>(flight.Ready));
+    uint32_t ground = Standin.Generation == Sim98 ? StandinOnGround98 : StandinOnGround;
+    StandinSetWord16(ground, static_cast<uint16_t>(flight.Ground));
+    StandinSetWord32(StandinPosition, flight.Position);
+}
+
+std::string Refusal(const Flight& flight, const Mirror& mirror)
+{
+    if (flight.Hold) return "paused";
+    if (!flight.Ready && Standin.Generation <= Sim2000) return "not ready";
+    if (!flight.Ground) return "no reason the host can see";
+    if (!mirror.SaveOnGround) return "on the ground, and SaveOnGround is off";
+    return "on the ground, not moved";
+}
+
+// One line per save that went: its title and the extensions of its files.
+void DescribeDeleted(const std::vector<std::string>& files, uint32_t at)
+{
+    std::vector<std::pair<std::string, std::string>> saves;
+    for (const std::string& file : files) {
+        size_t dot = file.rfind('.');
+        std::string stem = file.substr(0, dot);
+        std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+        if (saves.empty() || saves.back().first != stem) saves.push_back({stem, ""});
+        saves.back().second += (saves.back().second.empty() ? "" : " ") + ext;
+    }
+    for (const auto& save : saves) {
+        printf("%s   deleted   %-28s %s\n", Clock(at).c_str(), save.first.c_str(), save.second.c_str());
+    }
+}
+
+void Describe(const StandinCall& call, uint32_t at, const Flight& flight, Mirror* mirror,
+              bool* rotatingSaved)
+{
+    if (call.Name == "save") {
+        bool rotating = call.Title.rfind("Varnholt ", 0) == 0 &&
+                        call.Description.find("AlsoSave") == std::string::npos;
+        printf("%s   saved     %-28s %s\n", Clock(at).c_str(), call.Title.c_str(),
+               rotating ? "(rotating)" : "(fixed name)");
+        if (rotating) {
+            *rotatingSaved = true;
+            if (flight.Ground) mirror->GroundPosition = flight.Position;
+        }
+    } else if (call.Name == "unexpected") {
+        printf("%s   the module called a host entry that this generation does not serve\n",
+               Clock(at).c_str());
+    }
+}
+
+void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
+{
+    Flight flight;
+    size_t next = 0;
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (uint32_t at = 0; at <= script.EndMs; at += options.TickMs) {
+        for (; next < script.Steps.size() && script.Steps[next].AtMs <= at; next++) {
+            const ScriptStep& step = script.Steps[next];
+            if (step.Ground >= 0) flight.Ground = step.Ground;
+            if (step.Hold >= 0) flight.Hold = step.Hold;
+            if (step.Ready >= 0) flight.Ready = step.Ready;
+            if (step.Moving >= 0) flight.Moving = step.Moving;
+            printf("%s   phase     %s\n", Clock(step.AtMs).c_str(), step.Phase.c_str());
+        }
+        if (flight.Moving) flight.Position++;
+        ApplyState(flight);
+        if (options.Factor != 0) {
+            double due = static_cast<double>(at) / options.Factor / 1000.0;
+            for (;;) {
+                QueryPerformanceCounter(&now);
+                if (static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart >= due) break;
+                Sleep(1);
+            }
+        }
+        size_t before = Standin.Calls.size();
+        StandinTick(at == 0 ? 0 : options.TickMs);
+        bool due = Due(mirror, Standin.Tick);
+        bool rotatingSaved = false;
+        std::vector<std::string> deleted;
+        for (size_t k = before; k < Standin.Calls.size(); k++) {
+            const StandinCall& call = Standin.Calls[k];
+            if (call.Name == "deleted") {
+                deleted.push_back(call.Title);
+                continue;
+            }
+            DescribeDeleted(deleted, at);
+            deleted.clear();
+            Describe(call, at, flight, mirror, &rotatingSaved);
+        }
+        if (due && !rotatingSaved) {
+            printf("%s   refused   %s\n", Clock(at).c_str(), Refusal(flight, *mirror).c_str());
+        }
+    }
+}
+
+void PrintEnd(const std::string& folder, const std::string& config)
+{
+    printf("\nFlight folder at the end: %s\n", folder.c_str());
+    for (const std::string& name : ListFolder(folder)) printf("  %s\n", name.c_str());
+    printf("\n%s as the module left it:\n", config.c_str());
+    std::string text = ReadFileText(config);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        printf("  %s\n", line.c_str());
+        at = end + 1;
+    }
+}
+
+int Run(const Options& given)
+{
+    Options options = given;
+    std::string here = StandinProgramFolder();
+    if (options.Root.empty()) options.Root = here + "sim-root";
+    if (options.Root.back() != '\\') options.Root += '\\';
+    if (options.Module.empty()) options.Module = here + "Varnholt.dll";
+    if (!FileExists(options.Module)) return Fail("no module at " + options.Module);
+
+    FlightScript script;
+    std::string text = DemoScript, error;
+    if (!options.Script.empty()) {
+        if (!FileExists(options.Script)) return Fail("no flight script at " + options.Script);
+        text = ReadFileText(options.Script);
+    }
+    if (!ParseFlightScript(text, &script, &error)) return Fail("flight script: " + error);
+
+    if (!FolderIsEmptyOrAbsent(options.Root) &&
+        !FileExists(options.Root + "MODULES\\Varnholt.dll")) {
+        return Fail(options.Root + " is not empty and is not a stand-in root; it is left alone");
+    }
+    if (!StandinPrepareRoot(options.Root, options.Module)) return Fail("cannot make " + options.Root);
+    std::string config = options.Root + "Varnholt.cfg";
+    if (!options.Settings.empty() && !CopyFileA(options.Settings.c_str(), config.c_str(), FALSE)) {
+        return Fail("cannot copy the settings file " + options.Settings);
+    }
+
+    Standin.WatchFolder = true;
+    Standin.Generation = options.Generation;
+    GetLocalTime(&Standin.Time);
+    std::string folder = StandinFlightFolder();
+    if (options.ClearFlights) {
+        RemoveTree(folder);
+        folder = StandinFlightFolder();
+    }
+    if (!StandinOpenWindow(options.Generation)) return Fail("cannot open the main window");
+    if (!StandinLoad()) return Fail("cannot load " + options.Root + "MODULES\\Varnholt.dll");
+    Flight parked;
+    ApplyState(parked);
+    StandinInit();
+
+    Mirror mirror;
+    mirror.IntervalMs = static_cast<uint32_t>(atoi(Setting(config, "User", "Interval").c_str())) * 1000;
+    mirror.Rotating = atoi(Setting(config, "User", "Files").c_str()) != 0;
+    mirror.SaveOnGround = _strnicmp(Setting(config, "User", "SaveOnGround").c_str(), "yes", 3) == 0;
+    std::string also = Setting(config, "User", "AlsoSave");
+    std::string pace = options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
+    printf("Stand-in %s, %s, a tick every %u ms\n", StandinTitle(options.Generation), pace.c_str(),
+           options.TickMs);
+    printf("Simulator root: %s\nFlight folder:  %s\n", options.Root.c_str(), folder.c_str());
+    printf("Settings: Interval %s s, Files %s, SaveOnGround %s", Setting(config, "User", "Interval").c_str(),
+           Setting(config, "User", "Files").c_str(), mirror.SaveOnGround ? "yes" : "no");
+    if (!also.empty()) printf(", AlsoSave \"%s\" every %s s", also.c_str(), Setting(config, "User", "AlsoInterval").c_str());
+    printf("\n\n  time   event\n");
+
+    Replay(script, options, &mirror);
+    StandinDeinit();
+    StandinUnload();
+    StandinCloseWindow();
+    PrintEnd(folder, config);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    bool done = false;
+    int code = ParseOptions(argc, argv, &options, &done);
+    if (code != 0 || done) return code;
+    return Run(options);
+}
