@@ -6,7 +6,7 @@ NATIVE := $(BUILD)/native
 WIN32 := $(BUILD)/win32
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup native win32 test test-native test-win32 demo clean
+.PHONY: all setup native win32 test test-native test-win32 demo dist clean
 
 all: native win32
 
@@ -40,6 +40,10 @@ demo: win32
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
 	    --generation 2004 --root $(abspath $(DEMO))/sim \
 	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
+
+# The release package: build/dist/Varnholt-<version>.zip.
+dist: win32
+	@bash tools/dist.sh $(WIN32) $(BUILD)/dist
 
 clean:
 	rm -rf $(BUILD)

@@ -6,8 +6,9 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_SOURCE_DIR}/tests/wine/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
 
+configure_file(host/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
 add_library(Varnholt SHARED ${VARNHOLT_LOGIC_SOURCES} platform/platform_win32.cpp
-                            host/varnholt.def)
+                            host/varnholt.def ${CMAKE_BINARY_DIR}/version.rc)
 set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt)
 target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables

@@ -50,6 +50,37 @@ TEST_F(Exports, LinkageAndImportTableAsTheHostReadsThem)
     EXPECT_TRUE(Standin.ClockPatched);
 }
 
+// What Windows shows in the file's properties.
+TEST_F(Exports, VersionResource)
+{
+    std::string dll = root_ + "MODULES\\Varnholt.dll";
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(dll.c_str(), &handle);
+    ASSERT_NE(0u, size);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(dll.c_str(), 0, size, data.data()));
+    auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return std::string();
+        return std::string(value);
+    };
+    EXPECT_EQ(VARNHOLT_VERSION, text("FileVersion"));
+    EXPECT_EQ(VARNHOLT_VERSION, text("ProductVersion"));
+    EXPECT_EQ("Varnholt", text("ProductName"));
+    EXPECT_EQ("Varnholt autosave module for Microsoft Flight Simulator", text("FileDescription"));
+    EXPECT_NE(std::string::npos, text("LegalCopyright").find("Varnholt developers"));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    char numbers[64];
+    snprintf(numbers, sizeof numbers, "%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
+             LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS));
+    EXPECT_EQ(VARNHOLT_VERSION, std::string(numbers));
+    EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
+}
+
 class Detection : public RealModule {};
 
 struct VersionCase {
@@ -118,6 +149,28 @@ TEST_F(Startup, SettingsAreNormalisedOnDisk)
     GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
     EXPECT_STREQ("100", value);
     StandinDeinit();
+}
+
+// The sample shipped to pilots reads as the defaults, and its notes survive
+// the module's writes.
+TEST_F(Startup, SampleSettingsFile)
+{
+    ASSERT_TRUE(CopyFileA((StandinProgramFolder() + "Varnholt-sample.cfg").c_str(),
+                          (root_ + "Varnholt.cfg").c_str(), FALSE));
+    StandinSetWord32(StandinReadyWord, 1);
+    Start(Sim2002);
+    for (int i = 0; i < 130; i++) StandinTick(1000);
+    auto saves = StandinCalls("save");
+    ASSERT_EQ(2u, saves.size());
+    EXPECT_EQ(0u, saves[0].Title.rfind("Varnholt ", 0));
+    EXPECT_EQ(0u, saves[1].Title.rfind("Varnholt ", 0));
+    EXPECT_EQ(saves[0].Tick + 60000, saves[1].Tick);
+    StandinDeinit();
+    std::string text = ReadFileText(root_ + "Varnholt.cfg");
+    EXPECT_NE(std::string::npos, text.find("; Seconds between rotating saves. Default 60.")) << text;
+    EXPECT_NE(std::string::npos, text.find(";AlsoSave=Last flight")) << text;
+    EXPECT_NE(std::string::npos, text.find("Interval=60")) << text;
+    EXPECT_EQ(std::string::npos, text.find("\nAlsoInterval")) << text;
 }
 
 struct Place {
