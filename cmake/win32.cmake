@@ -12,7 +12,7 @@ add_library(Varnholt SHARED ${VARNHOLT_LOGIC_SOURCES} platform/platform_win32.cp
 set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt)
 target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables
-                                        -fno-stack-protector -ffunction-sections -fdata-sections)
+                                        -fno-stack-protector -ffunction-sections)
 # No C runtime start-up and no toolchain DLL: the loader calls DllMain itself,
 # and the module imports only from system libraries.
 target_link_options(Varnholt PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The shipped DLL's shape, read from its headers: a PE32 DLL for i386 whose
-# export table holds exactly ImportTable and Linkage, and whose imports name
-# only system libraries.
+# The shipped DLL's shape, read from its headers:
+#   check-dll.sh DLL ALLOW_LIST
+# a PE32 DLL for i386 whose export table holds exactly ImportTable and
+# Linkage; whose imports are all on the allow-list, from system libraries
+# only, and allocate nothing; that asks for no newer Windows than 4.0; that
+# needs no C runtime start-up; and that stays small.
 set -euo pipefail
 dll=$1
+allow=$2
 objdump=i686-w64-mingw32-objdump
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 headers=$($objdump -p "$dll")
+sections=$($objdump -h "$dll")
 file_format=$($objdump -f "$dll" | sed -n 's/.*file format //p')
 [ "$file_format" = pei-i386 ] || fail "format is '$file_format', not pei-i386"
 grep -q '^Magic.*(PE32)$' <<<"$headers" || fail "not PE32"
@@ -17,11 +22,49 @@ exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" |
           sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
 [ "$exports" = "ImportTable Linkage " ] || fail "exports are '$exports'"
 
-imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
-for lib in $imports; do
+# "LIBRARY function" for every import.
+imports=$(awk '/^\tDLL Name: / { lib = $3; next }
+               lib != "" && /^\t[0-9a-f]+\t +[0-9]+ / { print lib, $3; next }
+               /^$/ { lib = "" }' <<<"$headers" | sort)
+[ -n "$imports" ] || fail "no imports read"
+allowed=$(grep -v '^#' "$allow" | grep . | sort)
+unexpected=$(comm -23 <(echo "$imports") <(echo "$allowed"))
+[ -z "$unexpected" ] || fail "imports not on the allow-list: $unexpected"
+for lib in $(cut -d' ' -f1 <<<"$imports" | sort -u); do
     case "$lib" in
         KERNEL32.dll|USER32.dll|msvcrt.dll) ;;
         *) fail "imports from $lib" ;;
     esac
 done
-echo "ok: exports $exports; imports $imports"
+allocators='malloc|calloc|realloc|free|_Znwj|_Znaj|_ZdlPv|_ZdaPv|operator new|HeapAlloc|HeapReAlloc|HeapCreate|LocalAlloc|GlobalAlloc|VirtualAlloc|_strdup|strdup'
+if grep -Eqw "$allocators" <<<"$(cut -d' ' -f2 <<<"$imports")"; then
+    fail "imports an allocation function"
+fi
+
+field() { sed -n "s/^$1\s*//p" <<<"$headers"; }
+[ "$(field MajorOSystemVersion).$(field MinorOSystemVersion)" = 4.0 ] || fail "OS version is not 4.0"
+[ "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)" = 4.0 ] || fail "subsystem version is not 4.0"
+
+# No start-up code, constructors or thread-local data to run at load.
+names=$(awk '/^ *[0-9]+ \./ { print $2 }' <<<"$sections" | sort | tr '\n' ' ')
+for name in $names; do
+    case "$name" in
+        .text|.data|.rdata|.bss|.edata|.idata|.rsrc|.reloc) ;;
+        *) fail "section $name" ;;
+    esac
+done
+tls=$(grep 'Thread Storage Directory' <<<"$headers" || true)
+[ -z "$tls" ] || grep -q '^Entry 9 00000000 00000000' <<<"$tls" || fail "TLS directory present"
+
+size=$(stat -c %s "$dll")
+[ "$size" -le 16384 ] || fail "DLL is $size bytes, over 16 KB"
+section_size() {
+    local hex
+    hex=$(awk -v s="$1" '$2 == s { print $3 }' <<<"$sections")
+    echo $(( 16#${hex:-0} ))
+}
+writable=$(( $(section_size .data) + $(section_size .bss) ))
+[ "$writable" -lt 8192 ] || fail "writable data is $writable bytes, not under 8 KB"
+
+echo "ok: $size bytes, .data+.bss $writable bytes; exports $exports"
+echo "imports: $(cut -d' ' -f2 <<<"$imports" | tr '\n' ' ')"
