@@ -6,7 +6,7 @@ NATIVE := $(BUILD)/native
 WIN32 := $(BUILD)/win32
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup native win32 test test-native test-win32 demo dist clean
+.PHONY: all setup native win32 test test-native test-win32 demo dist bench clean
 
 all: native win32
 
@@ -44,6 +44,19 @@ demo: win32
 # The release package: build/dist/Varnholt-<version>.zip.
 dist: win32
 	@bash tools/dist.sh $(WIN32) $(BUILD)/dist
+
+# Speed, as ratios measured within one run: the logic natively on the fake
+# platform (an optimised build of its own), and the real DLL under Wine.
+BENCH_NATIVE := $(BUILD)/bench-native
+bench: win32
+	cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BENCH_NATIVE) -j $(JOBS) --target native_bench
+	$(BENCH_NATIVE)/bench/native_bench --benchmark_color=false
+	@echo
+	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
+	    tests/wine/wine-run.sh $(abspath $(WIN32))/wineprefix $(WIN32)/wine_bench.exe
+	@echo
+	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt
 
 clean:
 	rm -rf $(BUILD)

@@ -7,3 +7,5 @@ target_include_directories(varnholt_logic PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(varnholt_logic PRIVATE ${VARNHOLT_MODULE_FLAGS})
 
 add_subdirectory(tests/unit)
+
+add_subdirectory(bench)

@@ -9,13 +9,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 configure_file(host/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
 add_library(Varnholt SHARED ${VARNHOLT_LOGIC_SOURCES} platform/platform_win32.cpp
                             host/varnholt.def ${CMAKE_BINARY_DIR}/version.rc)
-set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt)
+# One translation unit, with the platform file last: the tick handler's clock
+# read is then inlined, so an idle tick costs little more than the read.
+set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt
+                                          UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables
                                         -fno-stack-protector -ffunction-sections)
 # No C runtime start-up and no toolchain DLL: the loader calls DllMain itself,
 # and the module imports only from system libraries.
-target_link_options(Varnholt PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections
+target_link_options(Varnholt PRIVATE -Os -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections
                                      -Wl,--enable-stdcall-fixup -s)
 target_link_libraries(Varnholt PRIVATE kernel32 user32 msvcrt gcc)
 

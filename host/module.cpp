@@ -129,6 +129,7 @@ void VH_STDCALL InitModule()
 {
     SettleRoot();
     LoadSettings(Module.ConfigPath);
+    ForgetNextCheck();
     // A second start must not load the library twice and lose a handle.
     if (Module.ShellFolderLib == 0) LoadShellFolderLib();
     if (!Module.TickRegistered && RegisterTick(OnTick)) Module.TickRegistered = true;

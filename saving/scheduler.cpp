@@ -7,6 +7,11 @@
 uint32_t LastAutoTick = 0;
 uint32_t LastAlsoTick = 0;
 
+// No schedule can fire before NextCheckTick, so an idle tick reads the clock
+// and makes one comparison. Worked out again after every tick that passes it.
+static uint32_t NextCheckTick = 0;
+static bool NextCheckKnown = false;
+
 char AlsoDescription[DescriptionSize] =
     "This was saved automatically by Varnholt through the AlsoSave cfg file option";
 
@@ -14,6 +19,12 @@ void ResetScheduler()
 {
     LastAutoTick = 0;
     LastAlsoTick = 0;
+    ForgetNextCheck();
+}
+
+void ForgetNextCheck()
+{
+    NextCheckKnown = false;
 }
 
 static uint32_t ScheduleSpan(uint32_t intervalMs)
@@ -60,9 +71,39 @@ static void RunFixedName(uint32_t now)
     SaveFlight(Settings.AlsoSaveName, AlsoDescription);
 }
 
+// Milliseconds from now until a schedule is due, 0 when it is due already.
+static uint32_t Until(uint32_t now, uint32_t last, uint32_t intervalMs)
+{
+    int32_t left = static_cast<int32_t>(last + ScheduleSpan(intervalMs) - now);
+    return left <= 0 ? 0 : static_cast<uint32_t>(left);
+}
+
+static void SettleNextCheck(uint32_t now)
+{
+    uint32_t wait = LongestIntervalMs;
+    if (Settings.FileCount != 0) {
+        uint32_t left = Until(now, LastAutoTick, Settings.IntervalMs);
+        if (left < wait) wait = left;
+    }
+    if (Settings.AlsoSaveName[0] != 0) {
+        uint32_t left = Until(now, LastAlsoTick, Settings.AlsoIntervalMs);
+        if (left < wait) wait = left;
+    }
+    NextCheckTick = now + wait;
+    NextCheckKnown = true;
+}
+
+// Kept out of line, so that the idle path of OnTick needs no stack frame.
+__attribute__((noinline)) static void RunSchedules(uint32_t now)
+{
+    RunRotating(now);
+    RunFixedName(now);
+    SettleNextCheck(now);
+}
+
 void VH_STDCALL OnTick(uint32_t, uint32_t)
 {
     uint32_t now = OsGetTickCount();
-    RunRotating(now);
-    RunFixedName(now);
+    if (NextCheckKnown && static_cast<int32_t>(now - NextCheckTick) < 0) return;
+    RunSchedules(now);
 }

@@ -28,4 +28,8 @@ bool ScheduleDue(uint32_t now, uint32_t last, uint32_t intervalMs);
 // The host calls this on every tick, stdcall, with two ignored arguments.
 void VH_STDCALL OnTick(uint32_t, uint32_t);
 
+// Settings may have changed: the next tick works both schedules out afresh.
+// Called by InitModule after loading the settings.
+void ForgetNextCheck();
+
 void ResetScheduler();  // for tests

@@ -259,7 +259,7 @@ bool StandinLoad()
     Standin.Linkage = reinterpret_cast<HostLinkage*>(GetProcAddress(Standin.Module, "Linkage"));
     Standin.Imports = reinterpret_cast<HostImportRow*>(GetProcAddress(Standin.Module, "ImportTable"));
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
-    Standin.ClockPatched = PatchClock(Standin.Module);
+    Standin.ClockPatched = Standin.PatchClockOnLoad && PatchClock(Standin.Module);
     FillImportTable();
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
     return true;

@@ -70,6 +70,7 @@ struct StandinHost {
     uint32_t Tick = 1000;
     SYSTEMTIME Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
     bool ClockPatched = false;
+    bool PatchClockOnLoad = true;  // false: the module reads the real clock
     // Files the host's saves write; false models a host that cannot save.
     bool WriteFlightFiles = true;
     // When set, each save first records as "deleted" calls the files that

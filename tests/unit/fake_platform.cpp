@@ -333,7 +333,7 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size)
 
 bool OsRemoveFile(const char* path)
 {
-    Fake.Removed.push_back(path);
+    if (Fake.RecordCalls) Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
     return Fake.Disk.erase(Lower(path)) != 0;
 }

@@ -1,0 +1,90 @@
+// What one rotating save, one settings load and one idle tick cost in calls
+// to the system, counted on the fake platform's record. A change that adds a
+// file or profile operation to a save, or anything to an idle tick, fails
+// here.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "saving/rotating_save.h"
+#include "saving/scheduler.h"
+#include "settings/settings.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+// Calls by kind: the first word of each record.
+std::map<std::string, int> Count(const std::vector<std::string>& calls)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& call : calls) counts[call.substr(0, call.find(' '))]++;
+    return counts;
+}
+
+class CountedWork : public ModuleTest {};
+
+TEST_F(CountedWork, OneRotatingSave)
+{
+    struct Case {
+        HostGeneration Generation;
+        std::map<std::string, int> Calls;
+    };
+    const Case cases[] = {
+        {Gen98, {{"remove", 1}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
+        {Gen2002, {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
+        // The 2004 folder: the documents folder, and the language library
+        // loaded, read and freed.
+        {Gen2004,
+         {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1},
+          {"SHGetFolderPathA", 1}, {"LoadLibrary", 1}, {"LoadString", 1}, {"FreeLibrary", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TitleOf(c.Generation));
+        SetUp();
+        AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
+        SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n");
+        Start(c.Generation);
+        Fake.Calls.clear();
+        RotatingSave();
+        EXPECT_EQ(c.Calls, Count(Fake.Calls));
+        DeinitModule();
+    }
+}
+
+TEST_F(CountedWork, LoadingSettingsWithAHundredSlots)
+{
+    SetProfileText(ConfigFile, "[User]\nFiles=100\nAlsoSave=Keep\n");
+    LoadSettings(ConfigFile);
+    // SaveOnGround, Interval, AlsoSave, AlsoInterval, Files, Next and the
+    // hundred slots; written back: Interval, AlsoInterval, Files, Next.
+    const std::map<std::string, int> expected = {{"GetPrivateProfileString", 106},
+                                                 {"WritePrivateProfileString", 4}};
+    EXPECT_EQ(expected, Count(Fake.Calls));
+}
+
+TEST_F(CountedWork, StartAndStop)
+{
+    Start(Gen2004);
+    DeinitModule();
+    auto counts = Count(Fake.Calls);
+    EXPECT_EQ(1, counts["LoadLibrary"]);
+    EXPECT_EQ(1, counts["FreeLibrary"]);
+    EXPECT_EQ(1, counts["GetModuleFileName"]);
+    EXPECT_EQ(2, counts["SetErrorMode"]);
+    EXPECT_EQ(1, counts["GetProcAddress"]);
+}
+
+TEST_F(CountedWork, AnIdleTickReadsTheClockAndNothingElse)
+{
+    SetProfileText(ConfigFile, "[User]\nAlsoSave=Keep\n");
+    Start(Gen2004);
+    TickAt(1000);
+    Fake.Calls.clear();
+    size_t hostCalls = Host.Calls.size();
+    for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
+    EXPECT_EQ(Count(Fake.Calls), (std::map<std::string, int>{{"GetTickCount", 589}}));
+    EXPECT_EQ(hostCalls, Host.Calls.size());
+    DeinitModule();
+}
+
+}  // namespace
