@@ -6,7 +6,8 @@ NATIVE := $(BUILD)/native
 WIN32 := $(BUILD)/win32
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup native win32 test test-native test-win32 demo dist bench clean
+.PHONY: all setup native win32 asan fuzz-build test test-native test-asan test-fuzz test-win32 \
+        demo dist bench fuzz clean
 
 all: native win32
 
@@ -22,10 +23,34 @@ win32: setup
 	    -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(WIN32) -j $(JOBS)
 
-test: test-native test-win32
+test: test-native test-asan test-fuzz test-win32
 
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+# The unit tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN := $(BUILD)/asan
+asan: setup
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j $(JOBS)
+
+test-asan: asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# libFuzzer over the whole life of the module, from the checked-in seeds.
+# `make test` runs it for a minute; `make fuzz` for FUZZ_SECONDS on every core.
+FUZZ := $(BUILD)/fuzz
+FUZZ_SECONDS := 1800
+fuzz-build: setup
+	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS)
+
+test-fuzz: fuzz-build
+	bash tests/fuzz/run.sh $(FUZZ) 60 1
+
+fuzz: fuzz-build
+	bash tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS) $(JOBS)
 
 test-win32: win32
 	bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \

@@ -1,11 +1,31 @@
 # Native build: the module's logic against the fake platform and fake host.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+option(VARNHOLT_SANITIZE "build everything with ASan and UBSan" OFF)
+option(VARNHOLT_FUZZ "build the libFuzzer target (clang), with ASan and UBSan" OFF)
+
+set(VARNHOLT_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+if(VARNHOLT_SANITIZE OR VARNHOLT_FUZZ)
+    add_compile_options(${VARNHOLT_SANITIZERS})
+    add_link_options(${VARNHOLT_SANITIZERS})
+endif()
+if(VARNHOLT_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 add_library(varnholt_logic STATIC ${VARNHOLT_LOGIC_SOURCES})
 target_include_directories(varnholt_logic PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(varnholt_logic PRIVATE ${VARNHOLT_MODULE_FLAGS})
 
-add_subdirectory(tests/unit)
+if(VARNHOLT_FUZZ)
+    add_library(varnholt_fakes STATIC tests/unit/fake_host.cpp tests/unit/fake_platform.cpp)
+    target_link_libraries(varnholt_fakes PUBLIC varnholt_logic)
+    add_subdirectory(tests/fuzz)
+    return()
+endif()
 
-add_subdirectory(bench)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_subdirectory(tests/unit)
+if(NOT VARNHOLT_SANITIZE)
+    add_subdirectory(bench)
+endif()

@@ -36,7 +36,14 @@ void VH_STDCALL Save(const char* title, const char* description)
     }
 }
 
-void VH_STDCALL Unexpected(uint32_t, uint32_t)
+// Traps for the entries a generation does not serve, one of each type the
+// module calls through a table, so that even a wrong call is a well-typed one.
+void VH_STDCALL UnexpectedRegistration(uint32_t, TickHandler)
+{
+    Host.Calls.push_back({"unexpected", 0, 0, 0, nullptr, "", ""});
+}
+
+void VH_STDCALL UnexpectedSave(const char*, const char*)
 {
     Host.Calls.push_back({"unexpected", 0, 0, 0, nullptr, "", ""});
 }
@@ -76,7 +83,10 @@ void ConnectFakeHost(HostGeneration generation)
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);
     for (int t = 0; t < 4; t++) {
-        for (int i = 0; i < TableSize; i++) Tables[t][i] = reinterpret_cast<void*>(Unexpected);
+        bool saves = TableIds[t] == ServiceSaveTable98 || TableIds[t] == ServiceSaveTable;
+        void* trap = saves ? reinterpret_cast<void*>(UnexpectedSave)
+                           : reinterpret_cast<void*>(UnexpectedRegistration);
+        for (int i = 0; i < TableSize; i++) Tables[t][i] = trap;
     }
     Serve(generation);
     for (uint32_t row = 0; row < ImportRowCount; row++) {

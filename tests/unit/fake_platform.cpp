@@ -22,7 +22,10 @@ static long VH_STDCALL FakeGetFolderPath(void* owner, int folder, void* token, u
     std::ostringstream call;
     call << "SHGetFolderPathA " << owner << " " << folder << " " << token << " " << flags;
     if (Fake.RecordCalls) Fake.Calls.push_back(call.str());
-    if (++Fake.CallCount == Fake.FailAt) return static_cast<long>(0x80004005L);
+    if (++Fake.CallCount == Fake.FailAt) {
+        Fake.FailedCall = call.str();
+        return static_cast<long>(0x80004005L);
+    }
     if (Fake.DocumentsResult != 0) return Fake.DocumentsResult;
     if (folder != 5) return static_cast<long>(0x80070057L);
     strncpy(path, Fake.Documents.c_str(), 259);
@@ -153,7 +156,9 @@ static void Record(const std::string& call)
 static bool Failing(const std::string& call)
 {
     Record(call);
-    return ++Fake.CallCount == Fake.FailAt;
+    if (++Fake.CallCount != Fake.FailAt) return false;
+    Fake.FailedCall = call;
+    return true;
 }
 
 // Windows' way with a short buffer: cut to size - 1, answer what was stored.
@@ -274,7 +279,14 @@ bool OsWritePrivateProfileString(const char* section, const char* key, const cha
     std::string call = std::string("WritePrivateProfileString ") + section + " " + key + "=" +
                        value + " " + file;
     if (Failing(call) || Fake.ReadOnlyProfiles.count(Lower(file)) != 0) return false;
-    FakeProfile& profile = Fake.Profiles[Lower(file)];
+    SetProfileValue(file, section, key, value);
+    return true;
+}
+
+void SetProfileValue(const std::string& path, const std::string& section, const std::string& key,
+                     const std::string& value)
+{
+    FakeProfile& profile = Fake.Profiles[Lower(path)];
     FakeSection* s = FindSection(profile, section);
     if (s == nullptr) {
         profile.push_back({section, {}});
@@ -286,7 +298,6 @@ bool OsWritePrivateProfileString(const char* section, const char* key, const cha
     } else {
         s->Keys.push_back({key, value});
     }
-    return true;
 }
 
 bool OsEnumWindows(OsWindowVisitor visit, void* context)

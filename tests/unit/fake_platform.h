@@ -48,6 +48,7 @@ struct FakePlatformState {
     // Fault injection: the call with this 1-based number fails; 0 = none.
     uint32_t FailAt = 0;
     uint32_t CallCount = 0;
+    std::string FailedCall;  // the call that was made to fail
     // What the shell-folder library's SHGetFolderPathA gives.
     std::string Documents = "D:\\Docs";
     long DocumentsResult = 0;
@@ -71,6 +72,9 @@ bool AllLibrariesFreed();
 // A profile file from and to text of "[Section]" and "key=value" lines.
 void SetProfileText(const std::string& path, const std::string& text);
 std::string ProfileText(const std::string& path);
+// One value, any bytes, as a write would leave it.
+void SetProfileValue(const std::string& path, const std::string& section, const std::string& key,
+                     const std::string& value);
 bool ProfileExists(const std::string& path);
 // A value, or "<absent>".
 std::string ProfileValue(const std::string& path, const std::string& section,
