@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/standin/standin.h"
@@ -69,6 +70,29 @@ protected:
         char value[256] = {};
         GetPrivateProfileStringA(section, key, "<absent>", value, sizeof value, Config().c_str());
         return value;
+    }
+
+    // Every file below folder, but not below except, with its size and
+    // last write time: what must not change.
+    static void Snapshot(const std::string& folder, const std::string& except,
+                         std::map<std::string, std::string>* files)
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return;
+        do {
+            std::string name = found.cFileName;
+            std::string path = folder + name;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (path + "\\" != except) Snapshot(path + "\\", except, files);
+                continue;
+            }
+            (*files)[path] = std::to_string(found.nFileSizeLow) + "@" +
+                             std::to_string(found.ftLastWriteTime.dwLowDateTime) + "." +
+                             std::to_string(found.ftLastWriteTime.dwHighDateTime);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
     }
 
     bool InModule(const void* address) const
