@@ -3,7 +3,7 @@
 # the prefix on first use: headless, with HOME inside it, so that nothing is
 # written outside the build tree.
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix
 export HOME=$prefix/home
