@@ -33,12 +33,18 @@ static uint32_t ScheduleSpan(uint32_t intervalMs)
     return intervalMs > LongestIntervalMs ? LongestIntervalMs : intervalMs;
 }
 
+// Milliseconds from now until a schedule is due, 0 when it is due already.
+// The distance is signed: the fixed-name start lies ahead of now, and a span
+// under 2^31 keeps both sides of the counter's wrap apart.
+static uint32_t Until(uint32_t now, uint32_t last, uint32_t intervalMs)
+{
+    int32_t left = static_cast<int32_t>(last + ScheduleSpan(intervalMs) - now);
+    return left <= 0 ? 0 : static_cast<uint32_t>(left);
+}
+
 bool ScheduleDue(uint32_t now, uint32_t last, uint32_t intervalMs)
 {
-    // Signed distance to the due time: the fixed-name start lies ahead of now,
-    // and a span under 2^31 keeps both sides of the wrap apart.
-    uint32_t due = last + ScheduleSpan(intervalMs);
-    return static_cast<int32_t>(now - due) >= 0;
+    return Until(now, last, intervalMs) == 0;
 }
 
 // 0 marks a schedule that has not started, so a stamp never takes it.
@@ -69,13 +75,6 @@ static void RunFixedName(uint32_t now)
     if (!ScheduleDue(now, LastAlsoTick, Settings.AlsoIntervalMs)) return;
     LastAlsoTick = Stamp(now - TickGrainMs / 2);
     SaveFlight(Settings.AlsoSaveName, AlsoDescription);
-}
-
-// Milliseconds from now until a schedule is due, 0 when it is due already.
-static uint32_t Until(uint32_t now, uint32_t last, uint32_t intervalMs)
-{
-    int32_t left = static_cast<int32_t>(last + ScheduleSpan(intervalMs) - now);
-    return left <= 0 ? 0 : static_cast<uint32_t>(left);
 }
 
 static void SettleNextCheck(uint32_t now)
