@@ -45,6 +45,7 @@ enum {
     ModulePathSize = 260,  // GetModuleFileNameA buffer; a full one is a cut path
     ClassNameSize = 256,   // window class names are read up to 255 characters
     WindowTitleSize = 255, // titles up to 254 characters
+    TitleWaitMs = 1000,    // the longest wait for another thread's window title
 };
 
 #define VH_CONFIG_NAME "Varnholt.cfg"

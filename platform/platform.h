@@ -40,8 +40,11 @@ uint32_t OsGetModuleFileName(OsModule module, char* path, uint32_t size);
 uint32_t OsGetTickCount();
 void OsGetLocalTime(OsLocalTime* time);
 uint32_t OsGetCurrentProcessId();
+uint32_t OsGetCurrentThreadId();
 uint32_t OsSetErrorMode(uint32_t mode);  // returns the previous mode
 OsModule OsLoadLibrary(const char* name);
+// A library already loaded in the process, without a new reference; 0 = none.
+OsModule OsGetModuleHandle(const char* name);
 void* OsGetProcAddress(OsModule module, const char* name);
 void OsFreeLibrary(OsModule module);
 // Same as GetPrivateProfileStringA with a non-null section and key: a value
@@ -57,10 +60,22 @@ bool OsWritePrivateProfileString(const char* section, const char* key,
 // system's order and answers as EnumWindows does: false also when the visitor
 // stopped it.
 bool OsEnumWindows(OsWindowVisitor visit, void* context);
-uint32_t OsGetWindowThreadProcessId(OsWindow window);  // the process id
+// The thread that owns window; its process goes into *process.
+uint32_t OsGetWindowThreadProcessId(OsWindow window, uint32_t* process);
 int OsGetClassName(OsWindow window, char* name, int size);
+// Sends the window's thread a message: call it only for a window of the
+// calling thread, or that thread may wait for good.
 int OsGetWindowText(OsWindow window, char* text, int size);
+// The title by SendMessageTimeoutA with WM_GETTEXT: gives up after timeoutMs
+// or at once when the window's thread is hung. Answers the characters stored,
+// 0 when none were (text is then empty).
+int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeoutMs);
+// USER32's InternalGetWindowText, where Windows has it (the NT family): it
+// reads the stored title without a message, in UTF-16.
+typedef int(VH_STDCALL* OsInternalGetWindowTextFn)(OsWindow window, uint16_t* text, int size);
 int OsLoadString(OsModule module, uint32_t id, char* text, int size);
 
 // C runtime file removal: true when the file went away.
 bool OsRemoveFile(const char* path);
+// GetFileAttributesA: true when path names a file (not a folder).
+bool OsFileExists(const char* path);

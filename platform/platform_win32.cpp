@@ -28,6 +28,11 @@ uint32_t OsGetCurrentProcessId()
     return GetCurrentProcessId();
 }
 
+uint32_t OsGetCurrentThreadId()
+{
+    return GetCurrentThreadId();
+}
+
 uint32_t OsSetErrorMode(uint32_t mode)
 {
     return SetErrorMode(mode);
@@ -36,6 +41,11 @@ uint32_t OsSetErrorMode(uint32_t mode)
 OsModule OsLoadLibrary(const char* name)
 {
     return LoadLibraryA(name);
+}
+
+OsModule OsGetModuleHandle(const char* name)
+{
+    return GetModuleHandleA(name);
 }
 
 void* OsGetProcAddress(OsModule module, const char* name)
@@ -78,11 +88,12 @@ bool OsEnumWindows(OsWindowVisitor visit, void* context)
     return EnumWindows(VisitTopLevel, reinterpret_cast<LPARAM>(&param)) != 0;
 }
 
-uint32_t OsGetWindowThreadProcessId(OsWindow window)
+uint32_t OsGetWindowThreadProcessId(OsWindow window, uint32_t* process)
 {
-    DWORD process = 0;
-    GetWindowThreadProcessId(static_cast<HWND>(window), &process);
-    return process;
+    DWORD owner = 0;
+    DWORD thread = GetWindowThreadProcessId(static_cast<HWND>(window), &owner);
+    *process = owner;
+    return thread;
 }
 
 int OsGetClassName(OsWindow window, char* name, int size)
@@ -95,6 +106,24 @@ int OsGetWindowText(OsWindow window, char* text, int size)
     return GetWindowTextA(static_cast<HWND>(window), text, size);
 }
 
+int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeoutMs)
+{
+    if (size <= 0) return 0;
+    text[0] = 0;
+    DWORD_PTR stored = 0;
+    LRESULT sent = SendMessageTimeoutA(static_cast<HWND>(window), WM_GETTEXT, size,
+                                       reinterpret_cast<LPARAM>(text),
+                                       SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, &stored);
+    if (sent == 0 || stored == 0) {
+        text[0] = 0;
+        return 0;
+    }
+    // The answer is the window's own; never trust it past the buffer.
+    if (stored >= static_cast<DWORD_PTR>(size)) stored = size - 1;
+    text[stored] = 0;
+    return static_cast<int>(stored);
+}
+
 int OsLoadString(OsModule module, uint32_t id, char* text, int size)
 {
     return LoadStringA(static_cast<HINSTANCE>(module), id, text, size);
@@ -103,4 +132,10 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size)
 bool OsRemoveFile(const char* path)
 {
     return remove(path) == 0;
+}
+
+bool OsFileExists(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }

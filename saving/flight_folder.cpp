@@ -56,3 +56,41 @@ bool ResolveFlightFolder(char* path)
     }
     return false;
 }
+
+static bool ForbiddenInFileName(unsigned char c)
+{
+    if (c < 0x20) return true;
+    for (const char* bad = "\\/:*?\"<>|"; *bad != 0; bad++) {
+        if (c == static_cast<unsigned char>(*bad)) return true;
+    }
+    return false;
+}
+
+// Windows takes the part before the first dot, less trailing spaces, as the
+// device's name: "nul", "NUL.txt" and "Com1 .x" all name a device. The
+// superscript digits of the Windows-1252 code page count as digits there.
+static bool NamesDevice(const char* name)
+{
+    uint32_t stem = 0;
+    while (name[stem] != 0 && name[stem] != '.') stem++;
+    while (stem > 0 && name[stem - 1] == ' ') stem--;
+    static const char* const Plain[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : Plain) {
+        if (stem == 3 && TextEqualsNoCase(name, device, 3)) return true;
+    }
+    if (stem != 4) return false;
+    if (!TextEqualsNoCase(name, "COM", 3) && !TextEqualsNoCase(name, "LPT", 3)) return false;
+    unsigned char digit = static_cast<unsigned char>(name[3]);
+    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+void MakeFileTitle(char* dest, uint32_t size, const char* name)
+{
+    if (size == 0) return;
+    uint32_t at = 0;
+    if (NamesDevice(name) && size > 1) dest[at++] = '_';
+    for (; *name != 0 && at + 1 < size; name++) {
+        dest[at++] = ForbiddenInFileName(static_cast<unsigned char>(*name)) ? '_' : *name;
+    }
+    dest[at] = 0;
+}

@@ -10,6 +10,9 @@ enum {
     LanguageStringSize = 128,    // at most 127 characters are stored
     DocumentsFolderId = 5,       // the user's personal documents folder
     DocumentsPathSize = 260,     // what SHGetFolderPathA may write, with NUL
+    // A title made safe by MakeFileTitle: a name of up to 127 characters and
+    // the underscore that may go in front of it, with NUL.
+    FileTitleSize = 129,
 };
 
 // Writes the flight folder, ending in a backslash, at the start of path
@@ -19,3 +22,11 @@ enum {
 // Worked out afresh on every call; the language library is loaded and freed
 // each time.
 bool ResolveFlightFolder(char* path);
+
+// Writes into dest (size characters) the name as a title the host can save
+// as files in the flight folder on any Windows: every character Windows
+// forbids in a file name (\ / : * ? " < > | and control characters) becomes
+// '_', and a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to
+// COM9, LPT1 to LPT9, in any case, with or without an extension) gets a '_'
+// in front. A name too long for dest is cut.
+void MakeFileTitle(char* dest, uint32_t size, const char* name);

@@ -10,6 +10,11 @@
 char AutoDescription[DescriptionSize] =
     "This was saved automatically by Varnholt on the day and at the time indicated by the name";
 
+// The title the host was last asked to save under. Module-wide, because a
+// host may read the title after its save call has returned; it stays as it is
+// until the next rotating save.
+static char RotatingTitle[TitleSize];
+
 static const char DayLetters[] = "SunMonTueWedThuFriSat";
 
 static const char* const ExtensionsStn[] = {".STN", 0};
@@ -30,13 +35,23 @@ static void NameSlot(char* name)
     AppendTwoDigits(at, time.Second);
 }
 
-void BuildTitle(char* dest, uint32_t slot)
+static void SlotTitle(char* dest, uint32_t slot)
 {
     char* name = Settings.SlotNames[slot];
-    if (name[0] == 0) NameSlot(name);
     name[SlotNameSize - 1] = 0;
     TextCopy(dest, TitleSize, VH_TITLE_PREFIX);
     TextAppend(dest, TitleSize, name);
+}
+
+void BuildTitle(char* dest, uint32_t slot)
+{
+    if (Settings.SlotNames[slot][0] == 0) NameSlot(Settings.SlotNames[slot]);
+    SlotTitle(dest, slot);
+}
+
+static const char* const* SaveExtensions()
+{
+    return Module.Generation == Gen98 ? ExtensionsStn : ExtensionsFlt;
 }
 
 // A name that could lead out of the flight folder is never made into a path.
@@ -46,6 +61,17 @@ static bool NameStaysInFolder(const char* name)
         if (*name == '\\' || *name == '/' || *name == ':') return false;
     }
     return true;
+}
+
+// The folder and title of the save a named slot holds, without an extension.
+// False when no such path can be made safely.
+static bool SlotSavePath(uint32_t slot, char* path)
+{
+    if (!NameStaysInFolder(Settings.SlotNames[slot])) return false;
+    if (!ResolveFlightFolder(path)) return false;
+    char title[TitleSize];
+    SlotTitle(title, slot);
+    return TextAppend(path, FlightPathSize, title);
 }
 
 // When another slot holds the same name, the files are that slot's save now.
@@ -60,19 +86,40 @@ static bool NameHeldElsewhere(uint32_t slot)
     return false;
 }
 
+// A slot named so that its title is the fixed-name save's holds that save.
+static bool HoldsFixedNameSave(uint32_t slot)
+{
+    if (Settings.AlsoSaveName[0] == 0) return false;
+    char fixed[FileTitleSize];
+    MakeFileTitle(fixed, FileTitleSize, Settings.AlsoSaveName);
+    char title[TitleSize];
+    SlotTitle(title, slot);
+    return TextEqualsNoCase(title, fixed, TitleSize);
+}
+
+// The newest rotating save, asked for an interval ago into the slot before
+// this one, must be on disk before the oldest goes: while the host's saves
+// write nothing, the last good saves stay. The save asked for last is never
+// the one checked, so a host that writes its files late is not taken for one
+// that failed.
+static bool NewestSaveMissing(uint32_t slot)
+{
+    uint32_t newest = slot == 0 ? Settings.FileCount - 1 : slot - 1;
+    if (newest >= MaxFileCount || Settings.SlotNames[newest][0] == 0) return false;
+    char path[FlightPathSize];
+    if (!SlotSavePath(newest, path)) return true;
+    return !TextAppend(path, FlightPathSize, SaveExtensions()[0]) || !OsFileExists(path);
+}
+
 static void DeleteSavedFlight(uint32_t slot)
 {
-    if (!NameStaysInFolder(Settings.SlotNames[slot]) || NameHeldElsewhere(slot)) return;
+    if (NameHeldElsewhere(slot) || HoldsFixedNameSave(slot) || NewestSaveMissing(slot)) return;
     char path[FlightPathSize];
-    if (!ResolveFlightFolder(path)) return;
-    char title[TitleSize];
-    BuildTitle(title, slot);
-    if (!TextAppend(path, FlightPathSize, title)) return;
+    if (!SlotSavePath(slot, path)) return;
     uint32_t stem = TextLength(path, FlightPathSize);
-    const char* const* extensions = Module.Generation == Gen98 ? ExtensionsStn : ExtensionsFlt;
-    for (; *extensions != 0; extensions++) {
+    for (const char* const* extension = SaveExtensions(); *extension != 0; extension++) {
         path[stem] = 0;
-        if (TextAppend(path, FlightPathSize, *extensions)) OsRemoveFile(path);
+        if (TextAppend(path, FlightPathSize, *extension)) OsRemoveFile(path);
     }
 }
 
@@ -88,10 +135,9 @@ void RotatingSave()
         DeleteSavedFlight(slot);
         Settings.SlotNames[slot][0] = 0;
     }
-    char title[TitleSize];
-    BuildTitle(title, slot);
+    BuildTitle(RotatingTitle, slot);
     WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
-    SaveFlight(title, AutoDescription);
+    SaveFlight(RotatingTitle, AutoDescription);
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at this slot, whose new name it already holds.
     Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;

@@ -1,50 +1,51 @@
 #include "saving/scheduler.h"
 
 #include "host/host_services.h"
+#include "saving/flight_folder.h"
 #include "saving/save_gate.h"
 #include "settings/settings.h"
 
-uint32_t LastAutoTick = 0;
-uint32_t LastAlsoTick = 0;
-
-// No schedule can fire before NextCheckTick, so an idle tick reads the clock
-// and makes one comparison. Worked out again after every tick that passes it.
-static uint32_t NextCheckTick = 0;
-static bool NextCheckKnown = false;
+ScheduleRecord Schedules = {};
 
 char AlsoDescription[DescriptionSize] =
     "This was saved automatically by Varnholt through the AlsoSave cfg file option";
 
+// The fixed-name save's title as the host is given it. Module-wide, because a
+// host may read the title after its save call has returned; it stays as it is
+// until the next fixed-name save.
+static char AlsoSaveTitle[FileTitleSize];
+
 void ResetScheduler()
 {
-    LastAutoTick = 0;
-    LastAlsoTick = 0;
-    ForgetNextCheck();
+    Schedules = ScheduleRecord();
+    AlsoSaveTitle[0] = 0;
 }
 
 void ForgetNextCheck()
 {
-    NextCheckKnown = false;
+    Schedules.CheckWaitMs = 0;
 }
 
 static uint32_t ScheduleSpan(uint32_t intervalMs)
 {
-    if (intervalMs < TickGrainMs) return TickGrainMs;
-    return intervalMs > LongestIntervalMs ? LongestIntervalMs : intervalMs;
+    return intervalMs < TickGrainMs ? TickGrainMs : intervalMs;
 }
 
-// Milliseconds from now until a schedule is due, 0 when it is due already.
-// The distance is signed: the fixed-name start lies ahead of now, and a span
-// under 2^31 keeps both sides of the counter's wrap apart.
-static uint32_t Until(uint32_t now, uint32_t last, uint32_t intervalMs)
+// True while a start stamped ahead of the clock has not been reached.
+static bool StillAhead(uint32_t now, uint32_t start)
 {
-    int32_t left = static_cast<int32_t>(last + ScheduleSpan(intervalMs) - now);
-    return left <= 0 ? 0 : static_cast<uint32_t>(left);
+    return start - now - 1 < AlsoStartDelayMs;
 }
 
-bool ScheduleDue(uint32_t now, uint32_t last, uint32_t intervalMs)
+uint32_t ScheduleWait(uint32_t now, uint32_t last, uint32_t intervalMs, bool startAhead)
 {
-    return Until(now, last, intervalMs) == 0;
+    uint32_t span = ScheduleSpan(intervalMs);
+    if (startAhead && StillAhead(now, last)) {
+        uint32_t ahead = last - now;
+        return ahead > 0xFFFFFFFFu - span ? 0xFFFFFFFFu : ahead + span;
+    }
+    uint32_t elapsed = now - last;
+    return elapsed >= span ? 0 : span - elapsed;
 }
 
 // 0 marks a schedule that has not started, so a stamp never takes it.
@@ -55,41 +56,52 @@ static uint32_t Stamp(uint32_t tick)
 
 static void RunRotating(uint32_t now)
 {
-    if (LastAutoTick == 0) {
-        LastAutoTick = Stamp(now);
+    if (Schedules.LastAutoTick == 0) {
+        Schedules.LastAutoTick = Stamp(now);
         return;
     }
-    if (Settings.FileCount == 0 || !ScheduleDue(now, LastAutoTick, Settings.IntervalMs)) return;
+    if (Settings.FileCount == 0) return;
+    if (ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs, false) != 0) return;
     // Stamped before the gate is asked: a refusal waits a whole interval.
-    LastAutoTick = Stamp(now - TickGrainMs / 2);
+    Schedules.LastAutoTick = Stamp(now - TickGrainMs / 2);
     if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
 }
 
 static void RunFixedName(uint32_t now)
 {
-    if (LastAlsoTick == 0) {
-        LastAlsoTick = Stamp(now + AlsoStartDelayMs);
+    if (Schedules.LastAlsoTick == 0) {
+        Schedules.LastAlsoTick = Stamp(now + AlsoStartDelayMs);
+        Schedules.AlsoStartAhead = true;
         return;
     }
+    if (Schedules.AlsoStartAhead && !StillAhead(now, Schedules.LastAlsoTick)) {
+        Schedules.AlsoStartAhead = false;
+    }
     if (Settings.AlsoSaveName[0] == 0) return;
-    if (!ScheduleDue(now, LastAlsoTick, Settings.AlsoIntervalMs)) return;
-    LastAlsoTick = Stamp(now - TickGrainMs / 2);
-    SaveFlight(Settings.AlsoSaveName, AlsoDescription);
+    if (ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs,
+                     Schedules.AlsoStartAhead) != 0) {
+        return;
+    }
+    Schedules.LastAlsoTick = Stamp(now - TickGrainMs / 2);
+    Schedules.AlsoStartAhead = false;
+    MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName);
+    SaveFlight(AlsoSaveTitle, AlsoDescription);
 }
 
 static void SettleNextCheck(uint32_t now)
 {
-    uint32_t wait = LongestIntervalMs;
+    uint32_t wait = LongestCheckWaitMs;
     if (Settings.FileCount != 0) {
-        uint32_t left = Until(now, LastAutoTick, Settings.IntervalMs);
+        uint32_t left = ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs, false);
         if (left < wait) wait = left;
     }
     if (Settings.AlsoSaveName[0] != 0) {
-        uint32_t left = Until(now, LastAlsoTick, Settings.AlsoIntervalMs);
+        uint32_t left = ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs,
+                                     Schedules.AlsoStartAhead);
         if (left < wait) wait = left;
     }
-    NextCheckTick = now + wait;
-    NextCheckKnown = true;
+    Schedules.CheckedAt = now;
+    Schedules.CheckWaitMs = wait;
 }
 
 // Kept out of line, so that the idle path of OnTick needs no stack frame.
@@ -103,6 +115,8 @@ __attribute__((noinline)) static void RunSchedules(uint32_t now)
 void VH_STDCALL OnTick(uint32_t, uint32_t)
 {
     uint32_t now = OsGetTickCount();
-    if (NextCheckKnown && static_cast<int32_t>(now - NextCheckTick) < 0) return;
+    // Unsigned, so that a clock that jumps far ahead (a machine that slept)
+    // is checked on its next tick rather than taken for the past.
+    if (now - Schedules.CheckedAt < Schedules.CheckWaitMs) return;
     RunSchedules(now);
 }

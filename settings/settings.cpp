@@ -90,15 +90,24 @@ static void ReadCursor(const char* path)
     WriteNumber(path, VH_SECTION_FILES, "Next", static_cast<int32_t>(Settings.SlotCursor + 1));
 }
 
+// A name too long for its slot reads as an empty slot: cut, it would name
+// another flight's files, and the rotation would delete those.
+static void ReadSlotName(const char* path, uint32_t slot)
+{
+    char key[NumberTextSize];
+    FormatInt(key, static_cast<int32_t>(slot + 1));
+    char value[SettingValueSize];
+    char* name = Settings.SlotNames[slot];
+    name[0] = 0;
+    if (!ReadValue(path, VH_SECTION_FILES, key, value, SettingValueSize)) return;
+    if (TextLength(value, SettingValueSize) < SlotNameSize) TextCopy(name, SlotNameSize, value);
+}
+
 static void ReadSlotNames(const char* path)
 {
     for (uint32_t i = 0; i < MaxFileCount; i++) Settings.SlotNames[i][0] = 0;
     if (path[0] == 0) return;
-    for (uint32_t i = 1; i <= Settings.FileCount; i++) {
-        char key[NumberTextSize];
-        FormatInt(key, static_cast<int32_t>(i));
-        ReadValue(path, VH_SECTION_FILES, key, Settings.SlotNames[i - 1], SlotNameSize);
-    }
+    for (uint32_t i = 0; i < Settings.FileCount; i++) ReadSlotName(path, i);
 }
 
 void LoadSettings(const char* path)

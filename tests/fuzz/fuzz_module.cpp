@@ -78,8 +78,12 @@ void OpenWindows(FuzzedDataProvider& in)
     for (int i = 0; i < windows; i++) {
         uint32_t process = in.ConsumeBool() ? Fake.ProcessId : in.ConsumeIntegral<uint32_t>();
         std::string name = in.ConsumeBool() ? "FS98MAIN" : in.ConsumeRandomLengthString(300);
-        Fake.Windows.push_back({process, name, in.ConsumeRandomLengthString(300)});
+        FakeWindow window{process, name, in.ConsumeRandomLengthString(300)};
+        if (in.ConsumeBool()) window.Thread = in.ConsumeIntegral<uint32_t>();
+        window.Busy = in.ConsumeBool();
+        Fake.Windows.push_back(window);
     }
+    if (in.ConsumeBool()) AddUser32(in.ConsumeBool());
 }
 
 void ChangeState(FuzzedDataProvider& in)

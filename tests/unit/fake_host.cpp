@@ -25,7 +25,7 @@ void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
 template <uint32_t Id, uint32_t Index>
 void VH_STDCALL Save(const char* title, const char* description)
 {
-    Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description});
+    Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description, title, description});
     if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
     if (Host.FlightFolder.empty()) return;
     bool stn = Id == ServiceSaveTable98;

@@ -18,6 +18,9 @@ struct FakeHostCall {
     TickHandler Handler;
     std::string Title;
     std::string Description;
+    // The pointers as the host got them, for a host that reads them later.
+    const char* TitlePointer = nullptr;
+    const char* DescriptionPointer = nullptr;
 };
 
 enum { FakeStateSize = 0x1200 };

@@ -40,9 +40,18 @@ void ResetFake()
     AddLibrary("SHFolder.DLL").Procs["SHGetFolderPathA"] = reinterpret_cast<void*>(FakeGetFolderPath);
 }
 
-void AddHostWindow(const std::string& className, const std::string& title)
+void AddHostWindow(const std::string& className, const std::string& title, uint32_t thread)
 {
-    Fake.Windows.push_back({Fake.ProcessId, className, title});
+    Fake.Windows.push_back({Fake.ProcessId, className, title, thread});
+}
+
+static int VH_STDCALL FakeInternalGetWindowText(OsWindow window, uint16_t* text, int size);
+
+void AddUser32(bool internal)
+{
+    FakeLibrary& user = AddLibrary("USER32.DLL");
+    user.Resident = true;
+    if (internal) user.Procs["InternalGetWindowText"] = reinterpret_cast<void*>(FakeInternalGetWindowText);
 }
 
 FakeLibrary& AddLibrary(const std::string& name)
@@ -64,7 +73,7 @@ FakeLibrary* FindLibrary(const std::string& name)
 bool AllLibrariesFreed()
 {
     for (const FakeLibrary& library : Fake.Libraries) {
-        if (library.Loads != 0) return false;
+        if (!library.Resident && library.Loads != 0) return false;
     }
     return true;
 }
@@ -223,6 +232,12 @@ uint32_t OsGetCurrentProcessId()
     return Fake.ProcessId;
 }
 
+uint32_t OsGetCurrentThreadId()
+{
+    Record("GetCurrentThreadId");
+    return Fake.ThreadId;
+}
+
 uint32_t OsSetErrorMode(uint32_t mode)
 {
     Record("SetErrorMode " + std::to_string(mode));
@@ -243,11 +258,23 @@ OsModule OsLoadLibrary(const char* name)
     return 0;
 }
 
+OsModule OsGetModuleHandle(const char* name)
+{
+    if (Failing(std::string("GetModuleHandle ") + name)) return 0;
+    for (size_t i = 0; i < Fake.Libraries.size(); i++) {
+        const FakeLibrary& library = Fake.Libraries[i];
+        if (Lower(library.Name) == Lower(name) && (library.Resident || library.Loads > 0)) {
+            return IndexHandle(i);
+        }
+    }
+    return 0;
+}
+
 void* OsGetProcAddress(OsModule module, const char* name)
 {
     FakeLibrary* library = LibraryOf(module);
     std::string call = std::string("GetProcAddress ") + (library ? library->Name : "?") + " " + name;
-    if (Failing(call) || library == nullptr || library->Loads == 0) return 0;
+    if (Failing(call) || library == nullptr || (library->Loads == 0 && !library->Resident)) return 0;
     auto found = library->Procs.find(name);
     return found == library->Procs.end() ? 0 : found->second;
 }
@@ -309,11 +336,13 @@ bool OsEnumWindows(OsWindowVisitor visit, void* context)
     return true;
 }
 
-uint32_t OsGetWindowThreadProcessId(OsWindow window)
+uint32_t OsGetWindowThreadProcessId(OsWindow window, uint32_t* process)
 {
     FakeWindow* w = WindowOf(window);
+    *process = 0;
     if (Failing("GetWindowThreadProcessId") || w == nullptr) return 0;
-    return w->Process;
+    *process = w->Process;
+    return w->Thread != 0 ? w->Thread : Fake.ThreadId;
 }
 
 int OsGetClassName(OsWindow window, char* name, int size)
@@ -323,14 +352,39 @@ int OsGetClassName(OsWindow window, char* name, int size)
     return static_cast<int>(CopyOut(w->Class, name, static_cast<uint32_t>(size)));
 }
 
+// GetWindowTextA sends WM_GETTEXT to a window of another thread and waits
+// for as long as that thread takes.
 int OsGetWindowText(OsWindow window, char* text, int size)
 {
     FakeWindow* w = WindowOf(window);
+    if (w != nullptr && w->Thread != 0 && w->Thread != Fake.ThreadId && w->Busy) Fake.HungCalls++;
     if (Failing("GetWindowText") || w == nullptr) {
         if (size > 0) text[0] = 0;
         return 0;
     }
     return static_cast<int>(CopyOut(w->Title, text, static_cast<uint32_t>(size)));
+}
+
+int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeoutMs)
+{
+    FakeWindow* w = WindowOf(window);
+    bool failed = Failing("SendMessageTimeout WM_GETTEXT " + std::to_string(timeoutMs));
+    if (size > 0) text[0] = 0;
+    if (failed || w == nullptr || w->Busy) return 0;
+    return static_cast<int>(CopyOut(w->Title, text, static_cast<uint32_t>(size)));
+}
+
+static int VH_STDCALL FakeInternalGetWindowText(OsWindow window, uint16_t* text, int size)
+{
+    FakeWindow* w = WindowOf(window);
+    bool failed = Failing("InternalGetWindowText");
+    if (size <= 0) return 0;
+    text[0] = 0;
+    if (failed || w == nullptr) return 0;
+    int n = std::min<int>(static_cast<int>(w->Title.size()), size - 1);
+    for (int i = 0; i < n; i++) text[i] = static_cast<unsigned char>(w->Title[i]);
+    text[n] = 0;
+    return n;
 }
 
 int OsLoadString(OsModule module, uint32_t id, char* text, int size)
@@ -347,4 +401,10 @@ bool OsRemoveFile(const char* path)
     if (Fake.RecordCalls) Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
     return Fake.Disk.erase(Lower(path)) != 0;
+}
+
+bool OsFileExists(const char* path)
+{
+    if (Failing(std::string("GetFileAttributes ") + path)) return false;
+    return Fake.Disk.count(Lower(path)) != 0;
 }

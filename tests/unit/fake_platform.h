@@ -15,6 +15,8 @@ struct FakeWindow {
     uint32_t Process;
     std::string Class;
     std::string Title;
+    uint32_t Thread = 0;  // the thread that owns it; 0 = the loading thread
+    bool Busy = false;    // its thread answers no message
 };
 
 struct FakeLibrary {
@@ -22,6 +24,7 @@ struct FakeLibrary {
     std::map<std::string, void*> Procs;
     std::map<uint32_t, std::string> Strings;
     int Loads = 0;  // loads not yet freed
+    bool Resident = false;  // a system library, loaded with the process
 };
 
 // A profile file: sections and keys in the order they were first written.
@@ -35,6 +38,7 @@ struct FakePlatformState {
     uint32_t Tick = 1000;
     OsLocalTime Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
     uint32_t ProcessId = 42;
+    uint32_t ThreadId = 1001;  // the thread that loads and runs the module
     uint32_t ErrorMode = 0;
     std::string ModulePath = "C:\\Sim\\MODULES\\Varnholt.dll";
     std::vector<FakeWindow> Windows;
@@ -52,6 +56,8 @@ struct FakePlatformState {
     // What the shell-folder library's SHGetFolderPathA gives.
     std::string Documents = "D:\\Docs";
     long DocumentsResult = 0;
+    // Messages sent to a busy window's thread: each would have hung the caller.
+    uint32_t HungCalls = 0;
 };
 
 extern FakePlatformState Fake;
@@ -62,8 +68,13 @@ void ResetFake();
 
 std::string Lower(const std::string& text);
 
-// The host's main window, in this process.
-void AddHostWindow(const std::string& className, const std::string& title);
+// The host's main window, in this process, owned by thread (the loading
+// thread when 0).
+void AddHostWindow(const std::string& className, const std::string& title, uint32_t thread = 0);
+
+// USER32, loaded as in every process; with InternalGetWindowText when
+// internal is true (the NT family), without it as on Windows 98.
+void AddUser32(bool internal);
 
 FakeLibrary& AddLibrary(const std::string& name);
 FakeLibrary* FindLibrary(const std::string& name);

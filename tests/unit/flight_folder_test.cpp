@@ -110,3 +110,64 @@ TEST_F(FlightFolder, UnknownRootSettlesNoRootFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the pilot writes, the fixed-name save's title stays one file name
+// in the flight folder on any Windows.
+TEST(FileTitle, ForbiddenCharactersAndDeviceNames)
+{
+    struct Case {
+        std::string Name;
+        std::string Title;
+    };
+    const Case cases[] = {
+        {"Leg 2: EGLL/LFPG?", "Leg 2_ EGLL_LFPG_"},
+        {"..\\..\\victim", ".._.._victim"},
+        {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {std::string("tab\there\x01\x1f", 10), "tab_here__"},
+        {"Jürgen's Flug, Étape 3", "Jürgen's Flug, Étape 3"},  // other letters stay
+        {"nul", "_nul"},
+        {"NUL", "_NUL"},
+        {"con", "_con"},
+        {"Prn", "_Prn"},
+        {"aux", "_aux"},
+        {"COM1", "_COM1"},
+        {"com9", "_com9"},
+        {"LPT1", "_LPT1"},
+        {"lpt9", "_lpt9"},
+        {"COM\xB9", "_COM\xB9"},  // superscript one, in Windows-1252
+        {"nul.txt", "_nul.txt"},
+        {"con .x", "_con .x"},
+        {"Con", "_Con"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"CONSOLE", "CONSOLE"},
+        {"my nul", "my nul"},
+        {"Varnholt Mine", "Varnholt Mine"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        char title[FileTitleSize];
+        MakeFileTitle(title, FileTitleSize, c.Name.c_str());
+        EXPECT_EQ(c.Title, title);
+    }
+}
+
+TEST(FileTitle, TheLongestNameWithItsUnderscoreFits)
+{
+    // The longest name settings can hold is 127 characters.
+    std::string name = "nul." + std::string(123, 'x');
+    char title[FileTitleSize];
+    memset(title, '#', sizeof title);
+    MakeFileTitle(title, FileTitleSize, name.c_str());
+    EXPECT_EQ("_" + name, title);
+    // A smaller buffer cuts, and always ends the text.
+    char small[6];
+    MakeFileTitle(small, sizeof small, "nul.abcdef");
+    EXPECT_STREQ("_nul.", small);
+}
+
+}  // namespace

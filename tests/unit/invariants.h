@@ -27,6 +27,7 @@ inline std::string BrokenInvariant(bool afterStop)
     if (memchr(Module.RootDir, 0, RootDirSize) == nullptr) return "RootDir not ended";
     if (memchr(Module.ConfigPath, 0, RootFilePathSize) == nullptr) return "ConfigPath not ended";
     if (Settings.IntervalMs < 1000 || Settings.AlsoIntervalMs < 1000) return "sub-second interval";
+    if (Fake.HungCalls != 0) return "the load waited on a busy window's thread";
     if (afterStop && !AllLibrariesFreed()) return "a library was not freed";
     if (afterStop && Module.TickRegistered) return "still registered after the stop";
     return "";

@@ -59,6 +59,60 @@ TEST_F(Detection, GenerationAndInterfaceVersionFromTheHostWindow)
     }
 }
 
+// Detection runs inside the loader's notification: the title of a window of
+// another thread is read without a message where Windows can, and otherwise
+// with a wait of a second at most, so a busy window thread never hangs the
+// load. The generation is the title's whenever the title can be read.
+TEST_F(Detection, AWindowOfAnotherThreadNeverHangsTheLoad)
+{
+    struct Case {
+        const char* Name;
+        bool NtFamily;  // USER32 has InternalGetWindowText
+        bool Busy;
+        std::string Title;
+        HostGeneration Generation;
+        const char* ReadBy;
+    };
+    const Case cases[] = {
+        {"NT, busy", true, true, "Microsoft Flight Simulator 2002", Gen2002, "InternalGetWindowText"},
+        {"NT, idle", true, false, "Flight Simulator 98", Gen98, "InternalGetWindowText"},
+        {"NT, other letters", true, true, "Flugsimulator f\xFCr J\xFCrgen 2000", Gen2000,
+         "InternalGetWindowText"},
+        {"NT, token right after them", true, true, "\xC9" "dition\xA0 98", Gen98, "InternalGetWindowText"},
+        {"NT, long title cut", true, true, std::string(300, 'a') + " 2002", Gen2004,
+         "InternalGetWindowText"},
+        {"NT, token in the 254", true, true, std::string(249, 'a') + " 2002", Gen2002,
+         "InternalGetWindowText"},
+        {"98, idle", false, false, "Flight Simulator 98", Gen98, "SendMessageTimeout WM_GETTEXT 1000"},
+        {"98, busy: taken as empty", false, true, "Flight Simulator 98", Gen2004,
+         "SendMessageTimeout WM_GETTEXT 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        AddUser32(c.NtFamily);
+        AddHostWindow("FS98MAIN", c.Title, 555);
+        Fake.Windows.back().Busy = c.Busy;
+        DllMain(nullptr, 1, nullptr);
+        EXPECT_EQ(c.Generation, Module.Generation);
+        EXPECT_EQ(0u, Fake.HungCalls);
+        EXPECT_TRUE(CallsStartingWith("GetWindowText").empty());
+        EXPECT_EQ(1u, CallsStartingWith(c.ReadBy).size());
+    }
+}
+
+// The loading thread's own window answers at once: it is read as ever.
+TEST_F(Detection, TheLoadingThreadsOwnWindowIsReadDirectly)
+{
+    AddUser32(true);
+    AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2000");
+    DllMain(nullptr, 1, nullptr);
+    EXPECT_EQ(Gen2000, Module.Generation);
+    EXPECT_EQ(1u, CallsStartingWith("GetWindowText").size());
+    EXPECT_TRUE(CallsStartingWith("InternalGetWindowText").empty());
+    EXPECT_TRUE(CallsStartingWith("GetModuleHandle").empty());
+}
+
 TEST_F(Detection, OnlyProcessAttachDetects)
 {
     AddHostWindow("FS98MAIN", "x 2002");

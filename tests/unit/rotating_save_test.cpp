@@ -24,6 +24,12 @@ protected:
         for (const char* ext : Flt) paths.push_back(folder + "Varnholt " + name + ext);
         return paths;
     }
+
+    // The save's main file, the one the host writes first, is on disk.
+    void OnDisk(const std::string& folder, const std::string& name, HostGeneration generation)
+    {
+        Fake.Disk.insert(Lower(FilesOf(folder, name, generation)[0]));
+    }
 };
 
 TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
@@ -95,6 +101,7 @@ TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
         SCOPED_TRACE(c.second);
         SetUp();
         StartWith(c.first, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+        OnDisk(c.second, "Sun 010101", c.first);
         RotatingSave();
         EXPECT_EQ(FilesOf(c.second, "Tue 101010", c.first), Fake.Removed);
         EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
@@ -174,6 +181,7 @@ TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
     // Slot 3 holds the same name, beyond FileCount it would not count.
     SetUp();
     StartWith(Gen2002, "[User]\nFiles=2\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=Mon 143005\n");
+    OnDisk("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 000000", Gen2002);
     RotatingSave();
     EXPECT_EQ(6u, Fake.Removed.size());
     DeinitModule();
@@ -227,6 +235,177 @@ TEST_F(RotatingSaveTest, FlightFolderKeepsTheLastFileCountSaves)
     }
     EXPECT_EQ(expected, Fake.Disk);
     EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+// Before the oldest save goes, the newest (the slot before the cursor) must be
+// on disk, by its main file: while the host's saves write nothing, the last
+// good saves stay. The slot is renamed and the save asked for either way.
+TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
+{
+    struct Case {
+        const char* Name;
+        HostGeneration Generation;
+        const char* File;      // the settings file; the cursor is at slot 2
+        const char* OnDisk;    // a file in the flight folder, or null
+        bool Deleted;
+    };
+    const std::string folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    const Case cases[] = {
+        {"newest on disk", Gen2002, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
+         "Varnholt Sun 010101.FLT", true},
+        {"newest missing", Gen2002, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
+         nullptr, false},
+        {"only a companion of the newest", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", "Varnholt Sun 010101.WX", false},
+        {"newest on disk in another case", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", "VARNHOLT SUN 010101.flt", true},
+        {"no newest: its slot is empty", Gen2002, "Files=3\n[Files]\nNext=2\n2=Tue 101010\n",
+         nullptr, true},
+        {"98 looks for the .STN", Gen98, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
+         "Varnholt Sun 010101.STN", true},
+        {"98 without it", Gen98, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
+         "Varnholt Sun 010101.FLT", false},
+        {"newest named out of the folder", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n", "..\\x.FLT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(c.Generation, std::string("[User]\n") + c.File);
+        std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : folder2002;
+        if (c.OnDisk != nullptr) Fake.Disk.insert(Lower(folder + c.OnDisk));
+        RotatingSave();
+        EXPECT_EQ(c.Deleted ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+                  Fake.Removed);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
+        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        ASSERT_EQ(1u, HostCalls("save").size());
+        EXPECT_EQ("Varnholt Mon 143005", HostCalls("save")[0].Title);
+        DeinitModule();
+    }
+}
+
+// With one slot, the newest save and the oldest are the same: it is replaced
+// while it is on disk, and kept (with nothing deleted) once a save failed.
+TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
+{
+    StartWith(Gen2002, "[User]\nFiles=1\n[Files]\n1=Sun 010101\n");
+    OnDisk("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 010101", Gen2002);
+    RotatingSave();
+    EXPECT_EQ(FilesOf("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 010101", Gen2002), Fake.Removed);
+    // The host wrote nothing for Mon 143005.
+    Fake.Removed.clear();
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(2u, HostCalls("save").size());
+    DeinitModule();
+}
+
+// A host whose saves stop writing: of the saves on disk when that happens,
+// only the one whose turn came with the first failed save goes; the rest stay
+// for as long as the host writes nothing, and the rotation deletes again once
+// it writes again.
+TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
+{
+    StartWith(Gen2002, "[User]\nFiles=3\n");
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    uint16_t second = 0;
+    auto save = [&](bool writes) {
+        Host.FlightFolder = writes ? folder : "";
+        Fake.Time.Second = second++;
+        RotatingSave();
+    };
+    auto onDisk = [&](int s) {
+        char name[16];
+        snprintf(name, sizeof name, "Mon 1430%02d", s);
+        return Fake.Disk.count(Lower(folder + "Varnholt " + name + ".FLT")) != 0;
+    };
+    for (int i = 0; i < 3; i++) save(true);  // 0, 1, 2 on disk
+    for (int i = 0; i < 6; i++) save(false);
+    EXPECT_FALSE(onDisk(0));
+    EXPECT_TRUE(onDisk(1));
+    EXPECT_TRUE(onDisk(2));
+    EXPECT_EQ(6u * 2, Fake.Disk.size());
+    for (int i = 0; i < 4; i++) save(true);  // 9 to 12
+    // 1 and 2 left the rotation and are the pilot's now; 10, 11 and 12 are
+    // the rotation's, and 9 went when its turn came.
+    for (int s : {1, 2, 10, 11, 12}) EXPECT_TRUE(onDisk(s)) << s;
+    EXPECT_EQ(6u * 5, Fake.Disk.size());
+    DeinitModule();
+}
+
+// The fixed-name save is never deleted by the rotation, even when a slot in
+// the settings file names it, compared as the file system does.
+TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
+{
+    struct Case {
+        const char* AlsoSave;
+        const char* Slot;
+        bool Deleted;
+    };
+    const Case cases[] = {
+        {"Varnholt Mine", "Mine", false},
+        {"varnholt MINE", "Mine", false},
+        {"Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
+        {"Varnholt Mine", "Mine2", true},
+        {"Mine", "Mine", true},
+    };
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.AlsoSave) + " / " + c.Slot);
+        SetUp();
+        StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
+                               "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
+        OnDisk(folder, "Sun 010101", Gen2002);
+        RotatingSave();
+        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
+                  Fake.Removed);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(1u, HostCalls("save").size());
+        DeinitModule();
+    }
+}
+
+// A slot name cut to fit its slot would name another flight: nothing is
+// deleted for it, the slot gets its new name and the save goes on.
+TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
+{
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    for (size_t length : {31u, 32u, 33u}) {
+        SCOPED_TRACE(length);
+        SetUp();
+        StartWith(Gen2002, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') +
+                               "\n2=Sun 010101\n");
+        OnDisk(folder, "Sun 010101", Gen2002);
+        RotatingSave();
+        EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002) : std::vector<std::string>{},
+                  Fake.Removed);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(1u, HostCalls("save").size());
+        DeinitModule();
+    }
+}
+
+void ScribbleOnTheStack()
+{
+    volatile char scratch[8192];
+    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
+}
+
+// A host may keep the title and description pointers and read them after
+// its save call has returned.
+TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)
+{
+    StartWith(Gen2002, "[User]\nFiles=2\n");
+    RotatingSave();
+    ScribbleOnTheStack();
+    auto saves = HostCalls("save");
+    ASSERT_EQ(1u, saves.size());
+    EXPECT_STREQ("Varnholt Mon 143005", saves[0].TitlePointer);
+    EXPECT_STREQ(AutoDescription, saves[0].DescriptionPointer);
     DeinitModule();
 }
 

@@ -157,64 +157,111 @@ TEST_F(Scheduler, BothSchedulesKeepTheirIntervalAcrossTheWrap)
     DeinitModule();
 }
 
-// Every interval the settings can produce, with either schedule's start, on
-// ticks a minute apart through two wraps of the counter: the gaps between
-// firings stay the interval (to the tick), and firings never stop.
-TEST_F(Scheduler, DueTestAcrossTheWrapForEveryIntervalSize)
+uint64_t RoundUp(uint64_t value, uint64_t step)
 {
-    const uint32_t intervals[] = {1000,       60000,      3600000,     86400000,   0x7FFF0000,
-                                  0x80000000, 4294966296u, 4294967000u, 0xFFFFFFFFu};
-    const uint64_t step = 60000;
-    const uint64_t span = 2 * 4294967296ull + 7 * step;
-    for (uint32_t interval : intervals) {
-        for (uint32_t delay : {0u, 5000u}) {
-            SCOPED_TRACE(testing::Message() << interval << " ms, start +" << delay);
-            // Longer intervals than the counter can keep apart are taken as
-            // the longest it can.
-            const uint64_t kept = std::min<uint32_t>(interval, 0x7FFF0000);
-            uint32_t now = 0xFFFFFFFFu - 3 * 60000;
-            uint32_t last = now + delay;
-            std::vector<uint64_t> firings;
-            for (uint64_t elapsed = step; elapsed < span; elapsed += step) {
-                now = static_cast<uint32_t>(now + step);
-                if (!ScheduleDue(now, last, interval)) continue;
-                last = now - 500;
-                firings.push_back(elapsed);
+    return (value + step - 1) / step * step;
+}
+
+// Each interval, up to the longest the counter can hold, in both schedules,
+// from just before the wrap through two or three wraps of the counter: every
+// gap between firings is the interval (to the next tick), the first comes one
+// interval after the start, and firings never stop. Ticks come a minute
+// apart, or a second apart where the interval leaves the counter less than a
+// minute to spare.
+TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
+{
+    struct Case {
+        uint32_t Interval;
+        uint64_t Step;
+        uint64_t Wraps;
+    };
+    const Case cases[] = {{1000, 60000, 3},       {60000, 60000, 3},
+                          {0x80000000u, 60000, 3}, {2592000000u, 60000, 3},
+                          {0xFFFFFFFFu - 999, 1000, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Interval << " ms");
+        SetUp();
+        StartWith("AlsoSave=Keep\n");
+        Settings.IntervalMs = c.Interval;
+        Settings.AlsoIntervalMs = c.Interval;
+        Fake.RecordCalls = false;
+        const uint32_t start = 0xFFFFFFFFu - 3 * 60000;
+        const uint64_t span = c.Wraps * 4294967296ull + 10000;
+        std::vector<uint64_t> rotating, fixed;
+        for (uint64_t elapsed = 0; elapsed < span; elapsed += c.Step) {
+            size_t before = Host.Calls.size();
+            TickAt(static_cast<uint32_t>(start + elapsed));
+            for (size_t k = before; k < Host.Calls.size(); k++) {
+                (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(elapsed);
             }
-            ASSERT_GE(firings.size(), 3u);
-            EXPECT_LE(firings[0], delay + kept + step);
-            for (size_t k = 1; k < firings.size(); k++) {
-                uint64_t gap = firings[k] - firings[k - 1];
-                EXPECT_GE(gap + 500, std::max<uint64_t>(kept, step));
-                EXPECT_LE(gap, kept + step);
-            }
-            EXPECT_GE(span - firings.back(), 0u);
-            EXPECT_LE(span - firings.back(), kept + step);
         }
+        // Stamped half a second early: a firing comes on the first tick at
+        // least the interval less 500 ms after the one before.
+        const uint64_t gap = RoundUp(c.Interval - 500, c.Step);
+        const uint64_t firstRotating = RoundUp(c.Interval, c.Step);
+        const uint64_t firstFixed = RoundUp(uint64_t(c.Interval) + 5000, c.Step);
+        for (auto [firings, first] : {std::pair(&rotating, firstRotating), std::pair(&fixed, firstFixed)}) {
+            ASSERT_EQ((span - 1 - first) / gap + 1, firings->size());
+            EXPECT_EQ(first, (*firings)[0]);
+            for (size_t k = 1; k < firings->size(); k++) {
+                EXPECT_EQ(gap, (*firings)[k] - (*firings)[k - 1]) << "firing " << k;
+            }
+        }
+        DeinitModule();
     }
 }
 
-TEST_F(Scheduler, DueTestTable)
+// A machine that slept or hibernated with the simulator open: the clock
+// jumps, and a save that is due comes on the very next tick.
+TEST_F(Scheduler, AJumpOfTheClockIsFollowedBySavesOnTheNextTick)
+{
+    const uint32_t jumps[] = {70000, 0x7FFFFFFFu, 0x80000001u, 3000000000u, 0xFFFFFFFFu - 70000};
+    for (uint32_t jump : jumps) {
+        SCOPED_TRACE(jump);
+        SetUp();
+        StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n");
+        TickAt(1000);
+        TickAt(2000);
+        ASSERT_TRUE(SaveTitles().empty());
+        TickAt(2000 + jump);
+        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep"}), SaveTitles());
+        // And the schedules go on from there.
+        TickAt(2000 + jump + 60000);
+        EXPECT_EQ(4u, SaveTitles().size());
+        DeinitModule();
+    }
+}
+
+TEST_F(Scheduler, WaitTable)
 {
     struct Case {
         uint32_t Now, Last, Interval;
-        bool Due;
+        bool Ahead;
+        uint32_t Wait;
     };
+    const uint32_t top = 0xFFFFFFFFu;
     const Case cases[] = {
-        {61000, 1000, 60000, true},
-        {60999, 1000, 60000, false},
-        {59000, 0xFFFFFFFFu - 1000, 60000, true},   // across the wrap
-        {58000, 0xFFFFFFFFu - 1000, 60000, false},
-        {1000, 4000, 60000, false},                 // the fixed-name start, ahead of now
-        {1000 + 12 * 86400000u, 1000, 60000, true},  // twelve days unticked: still due
-        {1499, 1000, 0, false},                     // sub-second intervals take a second
-        {2000, 1000, 408, true},
-        {0x7FFF0000u + 1000, 1000, 0xFFFFFFFFu, true},  // the longest interval kept
-        {0x7FFF0000u + 999, 1000, 0xFFFFFFFFu, false},
+        {61000, 1000, 60000, false, 0},
+        {60999, 1000, 60000, false, 1},
+        {59000, top - 1000, 60000, false, 0},  // across the wrap
+        {58000, top - 1000, 60000, false, 999},
+        {1000, 6000, 60000, true, 65000},      // the fixed-name start, ahead of now
+        {1000, 6000, 60000, false, 0},         // the same stamp taken as 49.7 days past
+        {6000, 6000, 60000, true, 60000},      // the start reached
+        {1000, 6000, top - 999, true, top},    // the wait saturates
+        {1000 + 12 * 86400000u, 1000, 60000, false, 0},  // twelve days unticked: due
+        {1499, 1000, 0, false, 501},           // sub-second intervals take a second
+        {2000, 1000, 408, false, 0},
+        {1000 + 0x80000000u, 1000, 0x80000000u, false, 0},  // 2^31 ms
+        {999 + 0x80000000u, 1000, 0x80000000u, false, 1},
+        {0, 1000, top - 999, false, 0},            // 2^32 - 1000 ms
+        {top, 1000, top - 999, false, 1},
+        {top, 1000, top, false, 1000},             // 2^32 - 1 ms
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Now << " " << c.Last << " " << c.Interval);
-        EXPECT_EQ(c.Due, ScheduleDue(c.Now, c.Last, c.Interval));
+        SCOPED_TRACE(testing::Message() << c.Now << " " << c.Last << " " << c.Interval << " "
+                                        << c.Ahead);
+        EXPECT_EQ(c.Wait, ScheduleWait(c.Now, c.Last, c.Interval, c.Ahead));
     }
 }
 
@@ -224,8 +271,53 @@ TEST_F(Scheduler, StateIsKeptAcrossARestartOfTheModule)
     TickAt(1000);
     DeinitModule();
     InitModule();
-    EXPECT_EQ(1000u, LastAutoTick);
-    EXPECT_EQ(6000u, LastAlsoTick);
+    EXPECT_EQ(1000u, Schedules.LastAutoTick);
+    EXPECT_EQ(6000u, Schedules.LastAlsoTick);
+    DeinitModule();
+}
+
+// A restart of the module with new settings must not wait out the old ones.
+TEST_F(Scheduler, ARestartWorksTheSchedulesOutAfresh)
+{
+    StartWith("Interval=2592000\n");  // thirty days
+    TickAt(1000);
+    DeinitModule();
+    SetProfileText(ConfigFile, "[User]\nInterval=60\n");
+    InitModule();
+    TickAt(61000);
+    EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005"}), SaveTitles());
+    DeinitModule();
+}
+
+// The fixed-name save is asked for under a title Windows can hold as a file
+// in the flight folder; the settings file keeps the pilot's text.
+TEST_F(Scheduler, TheFixedNameSaveIsAFileNameInTheFlightFolder)
+{
+    StartWith("Files=0\nAlsoSave=Leg 2: EGLL/LFPG?\nAlsoInterval=60\n");
+    Run(1000, 66000, 1000);
+    EXPECT_EQ((std::vector<std::string>{"Leg 2_ EGLL_LFPG_"}), SaveTitles());
+    EXPECT_EQ("Leg 2: EGLL/LFPG?", ProfileValue(ConfigFile, "User", "AlsoSave"));
+    DeinitModule();
+}
+
+void ScribbleOnTheStack()
+{
+    volatile char scratch[8192];
+    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
+}
+
+// A host may read the title after its save call has returned: each title
+// stays as it was asked for until the next save of its own kind.
+TEST_F(Scheduler, TitlesOutliveTheCallUntilTheNextSave)
+{
+    StartWith("Interval=60\nAlsoSave=nul\nAlsoInterval=60\n");
+    Run(1000, 66000, 1000);
+    ScribbleOnTheStack();
+    auto saves = HostCalls("save");
+    ASSERT_EQ(2u, saves.size());
+    EXPECT_STREQ("Varnholt Mon 143005", saves[0].TitlePointer);
+    EXPECT_STREQ("_nul", saves[1].TitlePointer);
+    EXPECT_STREQ(AlsoDescription, saves[1].DescriptionPointer);
     DeinitModule();
 }
 

@@ -97,9 +97,8 @@ TEST_F(SettingsFile, NormalisedValuesAndTheFileWrittenBack)
 
 TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
 {
-    SetProfileText(Path,
-                   "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(40, 'x') +
-                       "\n3=Tue 080910\n4=Wed 000000\n");
+    SetProfileText(Path, "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
+                             "\n3=Tue 080910\n4=Wed 000000\n");
     LoadSettings(Path);
     EXPECT_STREQ("Mon 100000", Settings.SlotNames[0]);
     EXPECT_EQ(std::string(31, 'x'), Settings.SlotNames[1]);
@@ -107,6 +106,22 @@ TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
     EXPECT_STREQ("", Settings.SlotNames[3]);
     auto reads = CallsStartingWith("GetPrivateProfileString Files ");
     EXPECT_EQ(4u, reads.size());  // "Next" and keys 1 to 3
+}
+
+// Cut to fit its slot, a longer name would name another flight's files.
+TEST_F(SettingsFile, ASlotNameTooLongForItsSlotReadsAsEmpty)
+{
+    for (size_t length : {32u, 33u, 126u, 400u}) {
+        SCOPED_TRACE(length);
+        SetUp();
+        SetProfileText(Path, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'x') +
+                                 "\n2=Tue 080910\n");
+        LoadSettings(Path);
+        EXPECT_STREQ("", Settings.SlotNames[0]);
+        EXPECT_STREQ("Tue 080910", Settings.SlotNames[1]);
+        // The pilot's text stays in the file until the slot is used again.
+        EXPECT_EQ(std::string(length, 'x'), ProfileValue(Path, "Files", "1"));
+    }
 }
 
 TEST_F(SettingsFile, LongValuesAreCut)
