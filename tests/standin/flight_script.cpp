@@ -45,6 +45,8 @@ static bool ParseSetting(const std::string& word, ScriptStep* step)
         step->Ready = flag;
     } else if (key == "moving") {
         step->Moving = flag;
+    } else if (key == "writes") {
+        step->Writes = flag;
     } else {
         return false;
     }
@@ -78,7 +80,7 @@ bool ParseFlightScript(const std::string& text, FlightScript* script, std::strin
         if (!(words >> step.Phase)) return fail("a phase name must follow the time");
         while (words >> word) {
             if (!ParseSetting(word, &step)) {
-                return fail("'" + word + "' is not ground=, hold=, ready= or moving= with 0 or 1");
+                return fail("'" + word + "' is not ground=, hold=, ready=, moving= or writes= with 0 or 1");
             }
         }
         ended = step.Phase == "end";

@@ -8,10 +8,12 @@
 //   1:50  pause     hold=1
 //   4:10  end
 //
-// Keys: ground (on-ground word), hold (hold word), ready (ready word) and
-// moving (the position block changes on every tick), each 0 or 1. A key not
-// given keeps its value; the flight starts parked, ready and not held. The
-// line whose phase is "end" ends the flight.
+// Keys: ground (on-ground word), hold (hold word), ready (ready word),
+// moving (the position block changes on every tick) and writes (the host's
+// saves write their files; 0 models a full disk or a host that refuses),
+// each 0 or 1. A key not given keeps its value; the flight starts parked,
+// ready, not held, with saves that write. The line whose phase is "end" ends
+// the flight.
 #pragma once
 
 #include <stdint.h>
@@ -26,6 +28,7 @@ struct ScriptStep {
     int Hold = -1;
     int Ready = -1;
     int Moving = -1;
+    int Writes = -1;
 };
 
 struct FlightScript {

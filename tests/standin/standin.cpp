@@ -12,6 +12,20 @@ namespace {
 
 HWND MainWindow = nullptr;
 
+// The window thread, when the main window has one of its own.
+HANDLE WindowThread = nullptr;
+DWORD WindowThreadId = 0;
+HANDLE WindowReady = nullptr;    // the window exists (or failed)
+HANDLE WindowBusy = nullptr;     // the thread is now busy
+HANDLE WindowRelease = nullptr;  // the thread may go on
+const UINT BusyMessage = WM_APP + 1;
+StandinGeneration WindowGeneration = Sim2004;
+
+// A save whose pointers the host kept, to read after the tick returned.
+const char* KeptTitle = nullptr;
+const char* KeptDescription = nullptr;
+size_t KeptCall = 0;
+
 enum { TableSize = 272 };
 void* Tables[4][TableSize];
 const uint32_t TableIds[4] = {0x01, 0x03, 0x2C, 0x04};
@@ -69,7 +83,13 @@ void __stdcall Save(const char* title, const char* description)
 {
     if (Standin.WatchFolder) RecordDeletions();
     Record("save", Id, Index, 0, nullptr, title, description);
+    Standin.Calls.back().Wrote = Standin.WriteFlightFiles;
     if (Standin.WriteFlightFiles) WriteFlightFiles(title);
+    if (Standin.ReadTitleLater) {
+        KeptTitle = title;
+        KeptDescription = description;
+        KeptCall = Standin.Calls.size() - 1;
+    }
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
 }
 
@@ -244,8 +264,74 @@ bool StandinOpenWindow(StandinGeneration generation)
     return StandinOpenWindow("FS98MAIN", StandinTitle(generation));
 }
 
+static DWORD WINAPI RunWindowThread(void*)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "FS98MAIN";
+    RegisterClassA(&wc);
+    MainWindow = CreateWindowExA(0, "FS98MAIN", StandinTitle(WindowGeneration), WS_OVERLAPPEDWINDOW,
+                                 0, 0, 64, 64, nullptr, nullptr, wc.hInstance, nullptr);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists now
+    SetEvent(WindowReady);
+    if (MainWindow == nullptr) return 1;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && message.message == BusyMessage) {
+            SetEvent(WindowBusy);
+            WaitForSingleObject(WindowRelease, INFINITE);
+            continue;
+        }
+        DispatchMessageA(&message);
+    }
+    DestroyWindow(MainWindow);
+    return 0;
+}
+
+bool StandinOpenWindowOnThread(StandinGeneration generation)
+{
+    StandinCloseWindow();
+    Standin.Generation = generation;
+    WindowGeneration = generation;
+    WindowReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    WindowBusy = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    WindowRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    WindowThread = CreateThread(nullptr, 0, RunWindowThread, nullptr, 0, &WindowThreadId);
+    if (WindowThread == nullptr) return false;
+    WaitForSingleObject(WindowReady, INFINITE);
+    return MainWindow != nullptr;
+}
+
+bool StandinBusyWindowThread()
+{
+    if (WindowThread == nullptr) return false;
+    ResetEvent(WindowRelease);
+    ResetEvent(WindowBusy);
+    if (!PostThreadMessageA(WindowThreadId, BusyMessage, 0, 0)) return false;
+    return WaitForSingleObject(WindowBusy, 10000) == WAIT_OBJECT_0;
+}
+
+void StandinReleaseWindowThread()
+{
+    if (WindowRelease != nullptr) SetEvent(WindowRelease);
+}
+
 void StandinCloseWindow()
 {
+    if (WindowThread != nullptr) {
+        StandinReleaseWindowThread();
+        PostThreadMessageA(WindowThreadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(WindowThread, INFINITE);
+        CloseHandle(WindowThread);
+        for (HANDLE* event : {&WindowReady, &WindowBusy, &WindowRelease}) {
+            CloseHandle(*event);
+            *event = nullptr;
+        }
+        WindowThread = nullptr;
+        MainWindow = nullptr;
+        return;
+    }
     if (MainWindow != nullptr) DestroyWindow(MainWindow);
     MainWindow = nullptr;
 }
@@ -263,6 +349,30 @@ bool StandinLoad()
     FillImportTable();
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
     return true;
+}
+
+static DWORD WINAPI RunLoad(void* result)
+{
+    *static_cast<bool*>(result) = StandinLoad();
+    return 0;
+}
+
+bool StandinLoadWithin(uint32_t waitMs, bool* hung)
+{
+    static bool loaded;
+    loaded = false;
+    *hung = false;
+    HANDLE thread = CreateThread(nullptr, 0, RunLoad, &loaded, 0, nullptr);
+    if (thread == nullptr) return false;
+    if (WaitForSingleObject(thread, waitMs) != WAIT_OBJECT_0) {
+        // Let the window thread answer, so that the load can finish and the
+        // test end instead of hanging with it.
+        *hung = true;
+        StandinReleaseWindowThread();
+        WaitForSingleObject(thread, INFINITE);
+    }
+    CloseHandle(thread);
+    return loaded && !*hung;
 }
 
 void StandinInit()
@@ -284,12 +394,32 @@ static void AdvanceLocalTime(uint32_t ms)
     FileTimeToSystemTime(&file, &Standin.Time);
 }
 
+// What the module's own stack held is gone once its handler has returned:
+// the host's next calls write over it.
+__attribute__((noinline)) static void UseTheStack()
+{
+    volatile char scratch[16384];
+    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = '#';
+}
+
+static void ReadKeptPointers()
+{
+    if (KeptTitle == nullptr) return;
+    UseTheStack();
+    StandinCall& call = Standin.Calls[KeptCall];
+    call.TitleAfterReturn.assign(KeptTitle, strnlen(KeptTitle, 1024));
+    call.DescriptionAfterReturn.assign(KeptDescription, strnlen(KeptDescription, 1024));
+    KeptTitle = nullptr;
+    KeptDescription = nullptr;
+}
+
 bool StandinTick(uint32_t ms)
 {
     Standin.Tick += ms;
     AdvanceLocalTime(ms);
     if (Standin.Handler == nullptr) return false;
     Standin.Handler(0, 0);
+    ReadKeptPointers();
     return true;
 }
 

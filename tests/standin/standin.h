@@ -44,6 +44,12 @@ struct StandinCall {
     std::string Title;
     std::string Description;
     uint32_t Tick;  // the host's clock when the call came
+    // A save: whether the host wrote its files.
+    bool Wrote = false;
+    // With ReadTitleLater: the title and description as the host read them
+    // through the module's pointers once the tick had returned.
+    std::string TitleAfterReturn;
+    std::string DescriptionAfterReturn;
 };
 
 enum {
@@ -71,8 +77,13 @@ struct StandinHost {
     SYSTEMTIME Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
     bool ClockPatched = false;
     bool PatchClockOnLoad = true;  // false: the module reads the real clock
-    // Files the host's saves write; false models a host that cannot save.
+    // Files the host's saves write; false models a host whose saves write
+    // nothing (a full disk, an unwritable folder, a host that refuses).
     bool WriteFlightFiles = true;
+    // Keeps the title and description pointers of each save and reads them
+    // again after the module's tick handler has returned, as a host that
+    // writes its files later would.
+    bool ReadTitleLater = false;
     // When set, each save first records as "deleted" calls the files that
     // went from the flight folder since the last save.
     bool WatchFolder = false;
@@ -91,12 +102,21 @@ bool RemoveTree(const std::string& folder);
 // The host's main window, opened before the module is loaded.
 bool StandinOpenWindow(const char* className, const char* title);
 bool StandinOpenWindow(StandinGeneration generation);
+// The main window, owned by a thread of its own that runs its messages, as in
+// a host whose loading thread is not its window thread.
+bool StandinOpenWindowOnThread(StandinGeneration generation);
+// Makes that window's thread busy (it answers no message) until released.
+bool StandinBusyWindowThread();
+void StandinReleaseWindowThread();
 void StandinCloseWindow();
 const char* StandinTitle(StandinGeneration generation);
 
 // Loads root\MODULES\Varnholt.dll and fills its ImportTable. The loader's
 // attach runs inside this call, so the window must be open already.
 bool StandinLoad();
+// StandinLoad on a thread of its own, waited for at most waitMs. False when
+// the load failed or did not return in time; *hung then tells which.
+bool StandinLoadWithin(uint32_t waitMs, bool* hung);
 void StandinInit();
 // Moves the clock on by ms and calls the registered handler, as the host's
 // tick does. Returns false when no handler is registered.

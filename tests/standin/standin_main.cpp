@@ -38,9 +38,11 @@ const char* const Usage =
     "Paths may be Windows paths or, under Wine, absolute Unix paths.\n"
     "\n"
     "A flight script has one line per change of the simulator's state:\n"
-    "  m:ss  phase  [ground=0|1] [hold=0|1] [ready=0|1] [moving=0|1]\n"
+    "  m:ss  phase  [ground=0|1] [hold=0|1] [ready=0|1] [moving=0|1] [writes=0|1]\n"
     "A key not given keeps its value; the flight starts parked (ground=1,\n"
-    "moving=0), ready and not paused. The phase 'end' ends the flight.\n";
+    "moving=0), ready and not paused, with saves that write their files\n"
+    "(writes=0: the simulator's saves write nothing, as on a full disk).\n"
+    "The phase 'end' ends the flight.\n";
 
 struct Options {
     StandinGeneration Generation = Sim2004;
@@ -179,7 +181,7 @@ bool Due(Mirror* mirror, uint32_t now)
 }
 
 struct Flight {
-    int Ground = 1, Hold = 0, Ready = 1, Moving = 0;
+    int Ground = 1, Hold = 0, Ready = 1, Moving = 0, Writes = 1;
     uint32_t Position = 1;
 };
 
@@ -190,6 +192,7 @@ void ApplyState(const Flight& flight)
     uint32_t ground = Standin.Generation == Sim98 ? StandinOnGround98 : StandinOnGround;
     StandinSetWord16(ground, static_cast<uint16_t>(flight.Ground));
     StandinSetWord32(StandinPosition, flight.Position);
+    Standin.WriteFlightFiles = flight.Writes != 0;
 }
 
 std::string Refusal(const Flight& flight, const Mirror& mirror)
@@ -223,8 +226,12 @@ void Describe(const StandinCall& call, uint32_t at, const Flight& flight, Mirror
     if (call.Name == "save") {
         bool rotating = call.Title.rfind("Varnholt ", 0) == 0 &&
                         call.Description.find("AlsoSave") == std::string::npos;
-        printf("%s   saved     %-28s %s\n", Clock(at).c_str(), call.Title.c_str(),
-               rotating ? "(rotating)" : "(fixed name)");
+        const char* kind = rotating ? "(rotating)" : "(fixed name)";
+        if (call.Wrote) {
+            printf("%s   saved     %-28s %s\n", Clock(at).c_str(), call.Title.c_str(), kind);
+        } else {
+            printf("%s   asked; no files written: %s %s\n", Clock(at).c_str(), call.Title.c_str(), kind);
+        }
         if (rotating) {
             *rotatingSaved = true;
             if (flight.Ground) mirror->GroundPosition = flight.Position;
@@ -249,6 +256,7 @@ void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
             if (step.Hold >= 0) flight.Hold = step.Hold;
             if (step.Ready >= 0) flight.Ready = step.Ready;
             if (step.Moving >= 0) flight.Moving = step.Moving;
+            if (step.Writes >= 0) flight.Writes = step.Writes;
             printf("%s   phase     %s\n", Clock(step.AtMs).c_str(), step.Phase.c_str());
         }
         if (flight.Moving) flight.Position++;

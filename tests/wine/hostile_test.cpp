@@ -187,6 +187,49 @@ TEST_F(Hostile, FlightFolderThatDoesNotExist)
     EXPECT_EQ(titles[3].substr(9), Setting("Files", "2"));
 }
 
+// "AlsoSave" is the pilot's text, but the fixed-name save stays one save in
+// the flight folder: whatever the name, its files appear there and nowhere
+// else. Windows folds ".." before the file system sees the path, refuses the
+// forbidden characters, and takes "nul" with any extension for the null
+// device, so the host would write outside the folder, or nothing at all.
+TEST_F(Hostile, FixedNameSavesStayInTheFlightFolder)
+{
+    struct Case {
+        const char* AlsoSave;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {"Leg 2: EGLL/LFPG?", "Leg 2_ EGLL_LFPG_"},
+        {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"..\\..\\victim", ".._.._victim"},
+        {"nul", "_nul"},
+        {"COM1", "_COM1"},
+        {"lpt9.leg", "_lpt9.leg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.AlsoSave);
+        NewRoot("also");
+        std::string folder = PrepareFlightFolder(Sim2002);
+        WriteSetting("User", "Files", "0");
+        WriteSetting("User", "AlsoSave", c.AlsoSave);
+        WriteSetting("User", "AlsoInterval", "60");
+        auto titles = Fly(70);
+        ASSERT_EQ(1u, titles.size());
+        EXPECT_EQ(c.Title, titles[0]);
+        std::vector<std::string> expected;
+        for (const std::string& ext : StandinExtensions()) expected.push_back(std::string(c.Title) + ext);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ListFolder(folder));
+        // Nothing else anywhere in the simulator's root.
+        std::map<std::string, std::string> everything;
+        Snapshot(root_, folder, &everything);
+        std::vector<std::string> names;
+        for (const auto& file : everything) names.push_back(file.first.substr(root_.size()));
+        EXPECT_EQ((std::vector<std::string>{"MODULES\\Varnholt.dll", "Varnholt.cfg", "language.dll"}), names);
+        EXPECT_EQ(c.AlsoSave, Setting("User", "AlsoSave"));
+    }
+}
+
 class Soak : public RealModule {};
 
 TEST_F(Soak, AThousandRotationsInARealFolder)

@@ -290,4 +290,62 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
     StandinDeinit();
 }
 
+void Touch(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file) << path;
+    fputs("kept", file);
+    fclose(file);
+}
+
+// A slot in the settings file that names the fixed-name save: when the slot
+// comes round, the fixed-name save stays.
+TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
+{
+    std::string folder = PrepareFlightFolder(Sim2002);
+    WriteSetting("User", "Files", "2");
+    WriteSetting("User", "AlsoSave", "Varnholt Mine");
+    WriteSetting("User", "AlsoInterval", "3600");
+    WriteSetting("Files", "1", "Mine");
+    WriteSetting("Files", "2", "Sun 101010");
+    WriteSetting("Files", "Next", "1");
+    for (const std::string& ext : StandinExtensions()) {
+        Touch(folder + "Varnholt Mine" + ext);
+        Touch(folder + "Varnholt Sun 101010" + ext);
+    }
+    Airborne();
+    Start(Sim2002);
+    StandinTick(1000);
+    std::vector<std::string> names = Fly(60);
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(FilesOf({"Mine", "Sun 101010", names[0]}), ListFolder(folder));
+    EXPECT_EQ(names[0], Setting("Files", "1"));
+    StandinDeinit();
+}
+
+// A hand-edited slot name of 33 characters would be cut to 31 and name
+// another flight: nothing of either is deleted, and the slot gets its name.
+TEST_F(Rotation, ASlotNameTooLongForItsSlotDeletesNothing)
+{
+    std::string folder = PrepareFlightFolder(Sim2002);
+    const std::string name(33, 'n');
+    WriteSetting("User", "Files", "2");
+    WriteSetting("Files", "1", name.c_str());
+    WriteSetting("Files", "2", "Sun 101010");
+    WriteSetting("Files", "Next", "1");
+    for (const std::string& ext : StandinExtensions()) {
+        Touch(folder + "Varnholt " + name + ext);
+        Touch(folder + "Varnholt " + name.substr(0, 31) + ext);
+        Touch(folder + "Varnholt Sun 101010" + ext);
+    }
+    Airborne();
+    Start(Sim2002);
+    StandinTick(1000);
+    std::vector<std::string> names = Fly(60);
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(FilesOf({name, name.substr(0, 31), "Sun 101010", names[0]}), ListFolder(folder));
+    EXPECT_EQ(names[0], Setting("Files", "1"));
+    StandinDeinit();
+}
+
 }  // namespace
