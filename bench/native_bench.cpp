@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "host/module.h"
+#include "module/module.h"
 #include "saving/rotating_save.h"
 #include "saving/save_gate.h"
 #include "saving/scheduler.h"
@@ -24,9 +24,6 @@ void StartModule(const std::string& settings)
 {
     ResetFake();
     ResetModule();
-    ResetSettings();
-    ResetSaveGate();
-    ResetScheduler();
     SetProfileText(Config, settings);
     DllMain(nullptr, 1, nullptr);
     ConnectFakeHost(Module.Generation);

@@ -1,6 +1,6 @@
 #include "host/host_services.h"
 
-#include "host/module.h"
+#include "host/module_state.h"
 
 ImportRow ImportTable[ImportRowCount] = {
     {ServiceTickTable2004, 0}, {ServiceStateBlock, 0}, {ServiceSaveTable98, 0},
@@ -21,39 +21,19 @@ static void* ServicePointer(uint32_t id)
     return 0;
 }
 
-// Entry index of a host function table; 0 for the table pointer.
-static void* HostEntry(uint32_t id, uint32_t index)
+// The host function at place; 0 when its table or the entry is absent.
+static void* GenerationEntry(const EntryPlace& place)
 {
-    void* const* table = static_cast<void* const*>(ServicePointer(id));
-    return table != 0 ? table[index] : 0;
-}
-
-// Each generation serves the same operation from a different entry.
-struct EntryPlace {
-    uint32_t Id;
-    uint32_t Index;
-};
-
-static const EntryPlace RegisterPlace[] = {
-    {ServiceTickTable, 6}, {ServiceTickTable, 6}, {ServiceTickTable, 6}, {ServiceTickTable2004, 270}};
-static const EntryPlace UnregisterPlace[] = {
-    {ServiceTickTable, 7}, {ServiceTickTable, 7}, {ServiceTickTable, 7}, {ServiceTickTable2004, 271}};
-static const EntryPlace SavePlace[] = {
-    {ServiceSaveTable98, 16}, {ServiceSaveTable, 19}, {ServiceSaveTable, 14}, {ServiceSaveTable, 12}};
-
-static void* GenerationEntry(const EntryPlace* places)
-{
-    uint32_t generation = static_cast<uint32_t>(Module.Generation);
-    if (generation > Gen2004) return 0;
-    return HostEntry(places[generation].Id, places[generation].Index);
+    void* const* table = static_cast<void* const*>(ServicePointer(place.TableId));
+    return table != 0 ? table[place.Index] : 0;
 }
 
 typedef void(VH_STDCALL* TickRegistrationFn)(uint32_t kind, TickHandler handler);
 typedef void(VH_STDCALL* SaveFlightFn)(const char* title, const char* description);
 
-static bool CallTickRegistration(const EntryPlace* places, TickHandler handler)
+static bool CallTickRegistration(const EntryPlace& place, TickHandler handler)
 {
-    TickRegistrationFn call = reinterpret_cast<TickRegistrationFn>(GenerationEntry(places));
+    TickRegistrationFn call = reinterpret_cast<TickRegistrationFn>(GenerationEntry(place));
     if (call == 0) return false;
     call(TickRegistrationKind, handler);
     return true;
@@ -61,22 +41,22 @@ static bool CallTickRegistration(const EntryPlace* places, TickHandler handler)
 
 bool RegisterTick(TickHandler handler)
 {
-    return CallTickRegistration(RegisterPlace, handler);
+    return CallTickRegistration(CurrentGeneration().RegisterTick, handler);
 }
 
 bool UnregisterTick(TickHandler handler)
 {
-    return CallTickRegistration(UnregisterPlace, handler);
+    return CallTickRegistration(CurrentGeneration().UnregisterTick, handler);
 }
 
 bool SaveFlightPresent()
 {
-    return GenerationEntry(SavePlace) != 0;
+    return GenerationEntry(CurrentGeneration().SaveFlight) != 0;
 }
 
 bool SaveFlight(const char* title, const char* description)
 {
-    SaveFlightFn call = reinterpret_cast<SaveFlightFn>(GenerationEntry(SavePlace));
+    SaveFlightFn call = reinterpret_cast<SaveFlightFn>(GenerationEntry(CurrentGeneration().SaveFlight));
     if (call == 0) return false;
     call(title, description);
     return true;

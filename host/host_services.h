@@ -7,18 +7,8 @@
 
 #include <stdint.h>
 
+#include "host/host_layout.h"
 #include "platform/platform.h"
-
-// Service identifiers, in the order the rows stand in ImportTable.
-enum ServiceId : uint32_t {
-    ServiceTickTable2004 = 0x01,  // function table: tick registration, 2004
-    ServiceStateBlock = 0x02,     // the host's state block itself
-    ServiceSaveTable98 = 0x03,    // function table: flight save, 98
-    ServiceUnused = 0x0F,         // requested as the host expects, never used
-    ServiceSaveTable = 0x2C,      // function table: flight save, 2000 to 2004
-    ServiceTickTable = 0x04,      // function table: tick registration, 98 to 2002
-    ServiceEnd = 0,               // end mark
-};
 
 // One row: an identifier, then the pointer the host writes (0 as built).
 struct ImportRow {
@@ -54,16 +44,6 @@ bool SaveFlight(const char* title, const char* description);
 
 // The host's state block, or 0 when the host gave none.
 const unsigned char* HostStateBlock();
-
-// State block layout: byte offsets of the words the module reads.
-enum StateOffset : uint32_t {
-    StateHoldWord = 0x268,          // 16 bits: non-zero forbids a rotating save
-    StateReadyWord = 0x11D4,        // 32 bits, 98 and 2000: zero forbids it
-    StateOnGroundWord98 = 0x366,    // 16 bits, 98
-    StateOnGroundWord = 0x34E,      // 16 bits, 2000 to 2004
-    StatePositionBlock = 0x560,     // 16 bytes
-    StatePositionSize = 16,
-};
 
 // Puts ImportTable back as built: identifiers in place, every pointer 0.
 void ResetImportTable();

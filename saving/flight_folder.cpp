@@ -1,7 +1,7 @@
 #include "saving/flight_folder.h"
 
-#include "host/module.h"
-#include "host/text.h"
+#include "host/module_state.h"
+#include "text/text.h"
 #include "platform/platform.h"
 
 // The documents folder, then the 2004 host's subfolder, named by its language
@@ -11,8 +11,8 @@ static bool ResolveDocumentsFolder(char* path)
     if (Module.GetFolderPath == 0) return false;
     path[0] = 0;
     if (Module.GetFolderPath(0, DocumentsFolderId, 0, 0, path) != 0) return false;
-    uint32_t d = TextLength(path, DocumentsPathSize);
-    if (d >= DocumentsPathSize) return false;
+    uint32_t documents = TextLength(path, DocumentsPathSize);
+    if (documents >= DocumentsPathSize) return false;
     OsModule language = 0;
     if (RootKnown()) {
         char libraryPath[RootFilePathSize];
@@ -22,16 +22,16 @@ static bool ResolveDocumentsFolder(char* path)
     }
     int got = 0;
     if (language != 0) {
-        got = OsLoadString(language, LanguageStringId, path + d + 1, LanguageStringSize);
-        path[d + LanguageStringSize] = 0;
+        got = OsLoadString(language, LanguageStringId, path + documents + 1, LanguageStringSize);
+        path[documents + LanguageStringSize] = 0;
     }
     if (got > 0) {
-        uint32_t end = d + 1 + TextLength(path + d + 1, LanguageStringSize);
-        path[d] = '\\';
+        uint32_t end = documents + 1 + TextLength(path + documents + 1, LanguageStringSize);
+        path[documents] = '\\';
         path[end] = '\\';
         path[end + 1] = 0;
     } else {
-        path[d] = 0;
+        path[documents] = 0;
         TextAppend(path, FlightPathSize, "\\Flight Simulator Files\\");
     }
     if (language != 0) OsFreeLibrary(language);
@@ -41,20 +41,14 @@ static bool ResolveDocumentsFolder(char* path)
 bool ResolveFlightFolder(char* path)
 {
     path[0] = 0;
-    switch (Module.Generation) {
-    case Gen98:
-    case Gen2000:
-        return RootKnown() && TextCopy(path, FlightPathSize, Module.RootDir) &&
-               TextAppend(path, FlightPathSize, "PILOTS\\");
-    case Gen2002:
-        return RootKnown() && TextCopy(path, FlightPathSize, Module.RootDir) &&
-               TextAppend(path, FlightPathSize, "FLIGHTS\\MYFLTS\\");
-    case Gen2004:
+    const GenerationRow& generation = CurrentGeneration();
+    if (generation.FolderKind == FolderInDocuments) {
         if (ResolveDocumentsFolder(path)) return true;
         path[0] = 0;
         return false;
     }
-    return false;
+    return RootKnown() && TextCopy(path, FlightPathSize, Module.RootDir) &&
+           TextAppend(path, FlightPathSize, generation.FolderBelowRoot);
 }
 
 static bool ForbiddenInFileName(unsigned char c)

@@ -1,8 +1,8 @@
 #include "saving/rotating_save.h"
 
 #include "host/host_services.h"
-#include "host/module.h"
-#include "host/text.h"
+#include "host/module_state.h"
+#include "text/text.h"
 #include "platform/platform.h"
 #include "saving/flight_folder.h"
 #include "settings/settings.h"
@@ -15,10 +15,13 @@ char AutoDescription[DescriptionSize] =
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
+void ResetRotatingSave()
+{
+    RotatingTitle[0] = 0;
+}
+
 static const char DayLetters[] = "SunMonTueWedThuFriSat";
 
-static const char* const ExtensionsStn[] = {".STN", 0};
-static const char* const ExtensionsFlt[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", 0};
 
 static void NameSlot(char* name)
 {
@@ -49,9 +52,10 @@ void BuildTitle(char* dest, uint32_t slot)
     SlotTitle(dest, slot);
 }
 
+// The generation's extensions of one save's files, the main one first.
 static const char* const* SaveExtensions()
 {
-    return Module.Generation == Gen98 ? ExtensionsStn : ExtensionsFlt;
+    return CurrentGeneration().Extensions;
 }
 
 // A name that could lead out of the flight folder is never made into a path.

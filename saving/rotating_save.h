@@ -22,3 +22,6 @@ void BuildTitle(char* dest, uint32_t slot);
 // Makes one rotating save. Call only when FileCount is non-zero and the
 // host's flight-save entry is present.
 void RotatingSave();
+
+// Puts the module-wide title back as at library load.
+void ResetRotatingSave();

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "host/host_services.h"
-#include "host/module.h"
+#include "host/module_state.h"
 #include "settings/settings.h"
 
 uint32_t LastGroundPosition[4] = {};
@@ -33,10 +33,9 @@ bool MaySaveNow()
     const unsigned char* block = HostStateBlock();
     if (block == 0) return false;
     if (ReadWord16(block, StateHoldWord) != 0) return false;
-    bool early = Module.Generation == Gen98 || Module.Generation == Gen2000;
-    if (early && ReadWord32(block, StateReadyWord) == 0) return false;
-    uint32_t onGround = Module.Generation == Gen98 ? StateOnGroundWord98 : StateOnGroundWord;
-    if (ReadWord16(block, onGround) == 0) return true;
+    const GenerationRow& generation = CurrentGeneration();
+    if (generation.ReadyWordGates && ReadWord32(block, StateReadyWord) == 0) return false;
+    if (ReadWord16(block, generation.OnGroundOffset) == 0) return true;
     if (!Settings.SaveOnGround) return false;
     uint32_t position[4];
     memcpy(position, block + StatePositionBlock, sizeof position);

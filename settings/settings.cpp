@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "host/text.h"
+#include "text/text.h"
 #include "platform/platform.h"
 
 SettingsRecord Settings = {};

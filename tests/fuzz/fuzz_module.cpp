@@ -34,9 +34,6 @@ void Reset()
     Fake.Windows.clear();
     Fake.RecordCalls = false;
     ResetModule();
-    ResetSettings();
-    ResetSaveGate();
-    ResetScheduler();
 }
 
 // A value that is more often a small number than plain bytes.
@@ -123,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenWindows(in);
     Fake.Tick = in.ConsumeIntegral<uint32_t>();
     DllMain(nullptr, 1, nullptr);
-    ConnectFakeHost(static_cast<HostGeneration>(in.ConsumeIntegralInRange(0, 3)));
+    ConnectFakeHost(static_cast<HostGeneration>(in.ConsumeIntegralInRange<uint32_t>(0, GenerationCount - 1)));
     if (in.ConsumeIntegralInRange(0, 7) == 0) ClearRow(in.ConsumeIntegralInRange(0, 0x2C));
     Host.FlightFolder = "C:\\Sim\\PILOTS\\";
     InitModule();

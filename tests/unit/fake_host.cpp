@@ -15,11 +15,10 @@ const uint32_t TableIds[4] = {ServiceTickTable2004, ServiceSaveTable98, ServiceS
                               ServiceTickTable};
 
 // Each served entry gets its own function, so a call tells where it came in.
-template <uint32_t Id, uint32_t Index>
+template <uint32_t Id, uint32_t Index, bool Unregister>
 void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
 {
-    bool unregister = Index == 7 || Index == 271;
-    Host.Calls.push_back({unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
+    Host.Calls.push_back({Unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
 }
 
 template <uint32_t Id, uint32_t Index>
@@ -48,30 +47,44 @@ void VH_STDCALL UnexpectedSave(const char*, const char*)
     Host.Calls.push_back({"unexpected", 0, 0, 0, nullptr, "", ""});
 }
 
+// The host's own knowledge of where each generation serves its calls, kept
+// apart from the module's table so that a wrong row there fails the tests.
+struct Served {
+    uint32_t SaveTable, SaveIndex;
+    void* Save;
+    uint32_t TickTable, RegisterIndex, UnregisterIndex;
+    void* Register;
+    void* Unregister;
+};
+template <uint32_t SaveId, uint32_t SaveIndex, uint32_t TickId, uint32_t RegisterIndex>
+constexpr Served ServedAt()
+{
+    return {SaveId, SaveIndex, reinterpret_cast<void*>(Save<SaveId, SaveIndex>), TickId, RegisterIndex,
+            RegisterIndex + 1, reinterpret_cast<void*>(Registration<TickId, RegisterIndex, false>),
+            reinterpret_cast<void*>(Registration<TickId, RegisterIndex + 1, true>)};
+}
+const Served ServedBy[] = {
+    ServedAt<ServiceSaveTable98, 16, ServiceTickTable, 6>(),    // 98
+    ServedAt<ServiceSaveTable, 19, ServiceTickTable, 6>(),      // 2000
+    ServedAt<ServiceSaveTable, 14, ServiceTickTable, 6>(),      // 2002
+    ServedAt<ServiceSaveTable, 12, ServiceTickTable2004, 270>(),  // 2004
+};
+static_assert(sizeof ServedBy / sizeof ServedBy[0] == GenerationCount, "one row a generation");
+
+void** TableOf(uint32_t id)
+{
+    for (int t = 0; t < 4; t++) {
+        if (TableIds[t] == id) return Tables[t];
+    }
+    return nullptr;
+}
+
 void Serve(HostGeneration generation)
 {
-    void** tick2004 = Tables[0];
-    void** save98 = Tables[1];
-    void** save = Tables[2];
-    void** tick = Tables[3];
-    switch (generation) {
-    case Gen98:
-        save98[16] = reinterpret_cast<void*>(Save<ServiceSaveTable98, 16>);
-        break;
-    case Gen2000:
-        save[19] = reinterpret_cast<void*>(Save<ServiceSaveTable, 19>);
-        break;
-    case Gen2002:
-        save[14] = reinterpret_cast<void*>(Save<ServiceSaveTable, 14>);
-        break;
-    case Gen2004:
-        save[12] = reinterpret_cast<void*>(Save<ServiceSaveTable, 12>);
-        tick2004[270] = reinterpret_cast<void*>(Registration<ServiceTickTable2004, 270>);
-        tick2004[271] = reinterpret_cast<void*>(Registration<ServiceTickTable2004, 271>);
-        return;
-    }
-    tick[6] = reinterpret_cast<void*>(Registration<ServiceTickTable, 6>);
-    tick[7] = reinterpret_cast<void*>(Registration<ServiceTickTable, 7>);
+    const Served& served = ServedBy[generation];
+    TableOf(served.SaveTable)[served.SaveIndex] = served.Save;
+    TableOf(served.TickTable)[served.RegisterIndex] = served.Register;
+    TableOf(served.TickTable)[served.UnregisterIndex] = served.Unregister;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_services.h"
-#include "host/module.h"
+#include "module/module.h"
 
 struct FakeHostCall {
     std::string Name;   // "register", "unregister", "save" or "unexpected"

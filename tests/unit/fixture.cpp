@@ -4,19 +4,18 @@
 #include "saving/scheduler.h"
 #include "settings/settings.h"
 
+// The host's own titles, one a generation.
+const char* const Titles[] = {
+    "Microsoft Flight Simulator 98",
+    "Microsoft Flight Simulator 2000",
+    "Microsoft Flight Simulator 2002",
+    "Microsoft Flight Simulator 2004 - A Century of Flight",
+};
+static_assert(sizeof Titles / sizeof Titles[0] == GenerationCount, "one title a generation");
+
 const char* TitleOf(HostGeneration generation)
 {
-    switch (generation) {
-    case Gen98:
-        return "Microsoft Flight Simulator 98";
-    case Gen2000:
-        return "Microsoft Flight Simulator 2000";
-    case Gen2002:
-        return "Microsoft Flight Simulator 2002";
-    case Gen2004:
-        break;
-    }
-    return "Microsoft Flight Simulator 2004 - A Century of Flight";
+    return Titles[generation];
 }
 
 void ModuleTest::SetUp()
@@ -24,9 +23,6 @@ void ModuleTest::SetUp()
     ResetFake();
     Fake.Windows.clear();
     ResetModule();
-    ResetSettings();
-    ResetSaveGate();
-    ResetScheduler();
 }
 
 void ModuleTest::Load(HostGeneration generation)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/module.h"
+#include "module/module.h"
 #include "tests/unit/fake_host.h"
 #include "tests/unit/fake_platform.h"
 

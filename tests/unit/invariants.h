@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/module.h"
+#include "module/module.h"
 #include "settings/settings.h"
 #include "tests/unit/fake_platform.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_services.h"
-#include "host/module.h"
+#include "module/module.h"
 #include "saving/scheduler.h"
 #include "tests/unit/fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/text.h"
+#include "text/text.h"
 
 namespace {
 

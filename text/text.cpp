@@ -1,4 +1,4 @@
-#include "host/text.h"
+#include "text/text.h"
 
 uint32_t TextLength(const char* text, uint32_t max)
 {
