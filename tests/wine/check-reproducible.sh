@@ -10,15 +10,19 @@
 set -euo pipefail
 root=$(realpath "$1")
 build=$(realpath "$2")
-work=$build/repro
+# Beside the build tree, not in it: the Wine tests that run meanwhile hold
+# that nothing in the program's folder changes under them.
+work=$build-repro
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
 excludes=(--exclude=./.git --exclude=./build)
-case "$build/" in
-    "$root"/*) excludes+=(--exclude="./${build#"$root"/}") ;;
-esac
+for tree in "$build" "$work"; do
+    case "$tree/" in
+        "$root"/*) excludes+=(--exclude="./${tree#"$root"/}") ;;
+    esac
+done
 
 # build_in SOURCE BUILD UMASK TZ LOCALE: a fresh copy of the sources, its
 # DLL and its package; prints the zip's path.
