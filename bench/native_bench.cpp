@@ -11,8 +11,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/module.h"
+#include "saving/flight_folder.h"
 #include "saving/rotating_save.h"
 #include "saving/save_gate.h"
 #include "saving/scheduler.h"
@@ -80,12 +82,24 @@ void NextSecond()
     time.Hour = static_cast<uint16_t>((time.Hour + 1) % 24);
 }
 
+// The fakes record every removal and every host call. Both save benchmarks
+// clear those records now and then, alike, so that a long run does not time
+// their growth.
+void TrimRecords(uint32_t* count)
+{
+    if ((++*count & 1023) != 0) return;
+    Host.Calls.clear();
+    Fake.Removed.clear();
+}
+
 void OneRotatingSave(benchmark::State& state)
 {
     StartModule("[User]\nFiles=10\n");
+    uint32_t count = 0;
     for (auto _ : state) {
         NextSecond();
         RotatingSave();
+        TrimRecords(&count);
     }
     DeinitModule();
 }
@@ -104,7 +118,9 @@ void RotatingSaveCalls(benchmark::State& state)
     const char* const names[] = {"Mon 143005", "Mon 143105"};
     const char* const nexts[] = {"4", "5"};
     int turn = 0;
+    uint32_t count = 0;
     for (auto _ : state) {
+        TrimRecords(&count);
         for (const std::string& path : paths) OsRemoveFile(path.c_str());
         turn ^= 1;
         OsWritePrivateProfileString("Files", "4", names[turn], Config);
@@ -114,6 +130,21 @@ void RotatingSaveCalls(benchmark::State& state)
     DeinitModule();
 }
 BENCHMARK(RotatingSaveCalls);
+
+// What a save does beyond those calls, on its own: the flight folder found
+// again (on the fake, its documents folder and its search for the host's
+// language library).
+void FlightFolderOfASave(benchmark::State& state)
+{
+    StartModule("[User]\nFiles=10\n");
+    char path[FlightPathSize];
+    for (auto _ : state) {
+        ResolveFlightFolder(path);
+        benchmark::DoNotOptimize(path[0]);
+    }
+    DeinitModule();
+}
+BENCHMARK(FlightFolderOfASave);
 
 void LoadSettingsWithAHundredSlots(benchmark::State& state)
 {
@@ -156,8 +187,13 @@ public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            shown.push_back(run);
+        }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
     std::map<std::string, double> Times;
 };
@@ -181,9 +217,22 @@ const Figure Figures[] = {
 
 }  // namespace
 
+// By default each benchmark runs in seven short repetitions, shuffled among
+// the others', and the median counts: a figure and its base are then
+// measured across the same stretch of a noisy machine. Flags given on the
+// command line come after these, and win.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = {argv[0]};
+    char repetitions[] = "--benchmark_repetitions=7";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    char minTime[] = "--benchmark_min_time=0.05";
+    for (char* flag : {repetitions, interleave, aggregates, minTime}) args.push_back(flag);
+    for (int i = 1; i < argc; i++) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\nEach figure beside the least the same work costs on the fake, this run:\n");
@@ -198,6 +247,13 @@ int main(int argc, char** argv)
                figure.Goal, ok ? "within the goal" : "OVER THE GOAL");
         judged++;
         within += ok;
+    }
+    auto save = reporter.Times.find("OneRotatingSave");
+    auto calls = reporter.Times.find("RotatingSaveCalls");
+    auto folder = reporter.Times.find("FlightFolderOfASave");
+    if (save != reporter.Times.end() && calls != reporter.Times.end() && folder != reporter.Times.end()) {
+        printf("  OneRotatingSave beside RotatingSaveCalls and FlightFolderOfASave together: %.2f x\n",
+               save->second / (calls->second + folder->second));
     }
     printf("native_bench: %d of %d figures within their goals\n", within, judged);
     return 0;
