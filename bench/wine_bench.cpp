@@ -1,7 +1,17 @@
-// The real DLL in the stand-in host, in a 32-bit Windows process: what an idle
-// tick costs next to the least any tick handler can do, what a start with a
-// hundred slots costs, and what one rotating save costs next to the file
-// operations it makes. Ratios within one run; the machines are shared.
+// The real DLL in the stand-in host, in a 32-bit Windows process. Each figure
+// is the module's own cost beside the least that the same work can cost,
+// measured in the same rounds of the same run, and judged against its goal:
+//   - an idle tick, beside a handler that only reads the clock;
+//   - a start with "Files" 100, beside its profile reads and writes made
+//     directly;
+//   - a rotating save, without the host's own save handler (timed inside the
+//     stand-in and taken out), beside the file operations a save needs: the
+//     deletion of the old save's six files and two profile writes. What else
+//     the module does on a save is then timed on its own, to say where any
+//     excess goes.
+// The machines are shared and noisy: every figure is a median of rounds, and
+// nothing here fails on a time. The exit status says only whether the runs
+// could be made.
 #include <stdio.h>
 
 #include <algorithm>
@@ -10,12 +20,16 @@
 
 #include "tests/standin/standin.h"
 
-#include <shlobj.h>
-
 namespace {
 
 volatile DWORD Sink;
 const int Rounds = 11;
+
+struct Verdicts {
+    int Within = 0;
+    std::vector<std::string> Over;
+};
+Verdicts Judged;
 
 // The least a tick handler can do: read the clock.
 void __stdcall ClockOnlyHandler(uint32_t, uint32_t)
@@ -31,6 +45,13 @@ double Seconds()
     return static_cast<double>(now.QuadPart) / frequency.QuadPart;
 }
 
+double CountsToSeconds(int64_t counts)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counts) / frequency.QuadPart;
+}
+
 double TimeCalls(HostTickHandler volatile handler, int calls)
 {
     double start = Seconds();
@@ -44,9 +65,32 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// One measured line: what, how much, in what unit, and a note.
+void Line(const char* what, double value, const char* unit, const char* note = "")
+{
+    printf("  %-48s %9.2f %-2s%s%s\n", what, value, unit, note[0] ? "  " : "", note);
+}
+
+void Judge(const char* figure, double ratio, double goal)
+{
+    bool within = ratio <= goal;
+    char what[64];
+    snprintf(what, sizeof what, "ratio, median of %d rounds", Rounds);
+    char verdict[64];
+    snprintf(verdict, sizeof verdict, "goal: at most %.2f   %s", goal, within ? "within the goal" : "OVER THE GOAL");
+    Line(what, ratio, "", verdict);
+    if (within) {
+        Judged.Within++;
+    } else {
+        Judged.Over.push_back(figure);
+    }
+}
+
 bool Start(const std::string& root, const std::vector<std::pair<std::string, std::string>>& user)
 {
     if (!StandinPrepareRoot(root, StandinProgramFolder() + "Varnholt.dll")) return false;
+    // The 2004 host ships its language library in the root.
+    CopyFileA((StandinProgramFolder() + "language.dll").c_str(), (root + "language.dll").c_str(), FALSE);
     for (const auto& setting : user) {
         WritePrivateProfileStringA("User", setting.first.c_str(), setting.second.c_str(),
                                    (root + "Varnholt.cfg").c_str());
@@ -81,12 +125,31 @@ int IdleTicks(const std::string& root)
         moduleTime += idle;
         baseTime += base;
     }
-    printf("Idle tick, 10^7 calls through the registered handler, %d rounds:\n", Rounds);
-    printf("  the module's handler        %6.2f ns a call\n", moduleTime / Rounds / calls * 1e9);
-    printf("  a handler that only reads GetTickCount %6.2f ns a call\n", baseTime / Rounds / calls * 1e9);
-    printf("  ratio, median of the rounds %6.2f (goal: at most 1.25)\n\n", Median(ratios));
+    printf("Idle tick, 10^7 calls through the registered handler a round:\n");
+    Line("the module's handler, a call", moduleTime / Rounds / calls * 1e9, "ns");
+    Line("a handler that only reads the clock, a call", baseTime / Rounds / calls * 1e9, "ns");
+    Judge("idle tick", Median(ratios), 1.25);
+    printf("\n");
     Stop();
     return 0;
+}
+
+// The profile calls of a start with "Files" 100, made directly on a copy of
+// the module's settings file: the five [User] and [Files] keys and the 100
+// slot names read, and "Interval", "Files" and "Next" written back.
+void StartCalls(const std::string& config)
+{
+    char value[256];
+    for (const char* key : {"SaveOnGround", "Interval", "AlsoSave", "Files"}) {
+        GetPrivateProfileStringA("User", key, "", value, sizeof value, config.c_str());
+    }
+    WritePrivateProfileStringA("User", "Interval", "60", config.c_str());
+    WritePrivateProfileStringA("User", "Files", "100", config.c_str());
+    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
+    WritePrivateProfileStringA("Files", "Next", "1", config.c_str());
+    for (int i = 1; i <= 100; i++) {
+        GetPrivateProfileStringA("Files", std::to_string(i).c_str(), "", value, 32, config.c_str());
+    }
 }
 
 int StartWithAHundredSlots(const std::string& root)
@@ -99,69 +162,145 @@ int StartWithAHundredSlots(const std::string& root)
         snprintf(name, sizeof name, "Mon 1%05d", i);
         WritePrivateProfileStringA("Files", std::to_string(i).c_str(), name, config.c_str());
     }
-    const int starts = 20;
-    double start = Seconds();
-    for (int i = 0; i < starts; i++) StandinInit();
-    double each = (Seconds() - start) / starts;
-    printf("InitEntry with \"Files\" 100: %.2f ms a start (%d starts)\n\n", each * 1e3, starts);
+    std::string copy = root + "direct.cfg";
+    CopyFileA(config.c_str(), copy.c_str(), FALSE);
+    const int starts = 5;
+    std::vector<double> ratios;
+    double moduleTime = 0, directTime = 0;
+    for (int round = 0; round < Rounds; round++) {
+        double start = Seconds();
+        for (int i = 0; i < starts; i++) StandinInit();
+        double module = Seconds() - start;
+        start = Seconds();
+        for (int i = 0; i < starts; i++) StartCalls(copy);
+        double direct = Seconds() - start;
+        ratios.push_back(module / direct);
+        moduleTime += module;
+        directTime += direct;
+    }
+    printf("A start (InitEntry) with \"Files\" 100, %d starts a round:\n", starts);
+    Line("the module's start", moduleTime / Rounds / starts * 1e3, "ms");
+    Line("its 105 profile reads and 3 writes, made directly", directTime / Rounds / starts * 1e3, "ms");
+    Judge("start", Median(ratios), 1.25);
+    printf("\n");
     Stop();
     return 0;
 }
 
-// The host's save writes six files; that is the host's work, not the
-// module's, so it is timed apart and taken out.
-double HostSaveTime = 0;
+// What the module does on a save beyond the necessary, made directly.
+struct Extras {
+    double Documents = 0;  // the documents folder, through SHFolder.DLL
+    double Language = 0;   // the language library: load, one string, free
+};
+
+void WriteSaveFiles(const std::string& stem)
+{
+    for (const std::string& ext : StandinExtensions()) {
+        FILE* file = fopen((stem + ext).c_str(), "wb");
+        if (file == nullptr) continue;
+        fprintf(file, "%s%s\n", stem.c_str(), ext.c_str());
+        fclose(file);
+    }
+}
+
+// The file operations a rotating save needs: the old save's six files
+// deleted (as the module deletes them, with remove) and two profile writes,
+// the slot's new name and the cursor. Each write changes its value, as the
+// module's do: Wine leaves the file alone when a write changes nothing.
+double NecessaryOperations(const std::string& stem, const std::string& config, int saves)
+{
+    static int written = 0;
+    double total = 0;
+    for (int i = 0; i < saves; i++) {
+        WriteSaveFiles(stem);
+        written++;
+        char name[32], next[16];
+        snprintf(name, sizeof name, "Mon 1%05d", written % 100000);
+        snprintf(next, sizeof next, "%d", written % 10 + 1);
+        double start = Seconds();
+        for (const std::string& ext : StandinExtensions()) remove((stem + ext).c_str());
+        WritePrivateProfileStringA("Files", "4", name, config.c_str());
+        WritePrivateProfileStringA("Files", "Next", next, config.c_str());
+        total += Seconds() - start;
+    }
+    return total;
+}
+
+typedef HRESULT(WINAPI* GetFolderPathFn)(HWND, int, HANDLE, DWORD, char*);
+
+Extras ExtraOperations(const std::string& root, int saves)
+{
+    Extras extras;
+    HMODULE shell = LoadLibraryA("SHFolder.DLL");
+    auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
+        reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr));
+    for (int i = 0; i < saves; i++) {
+        char path[MAX_PATH];
+        double start = Seconds();
+        if (getFolderPath) getFolderPath(nullptr, 5, nullptr, 0, path);
+        extras.Documents += Seconds() - start;
+        start = Seconds();
+        HMODULE language = LoadLibraryA((root + "language.dll").c_str());
+        if (language) {
+            LoadStringA(language, 0x9000, path, 64);
+            FreeLibrary(language);
+        }
+        extras.Language += Seconds() - start;
+    }
+    if (shell) FreeLibrary(shell);
+    return extras;
+}
 
 int RotatingSaves(const std::string& root)
 {
     Standin = StandinHost();
     if (!Start(root, {{"Interval", "1"}, {"Files", "10"}})) return 1;
     std::string folder = StandinFlightFolder();
+    std::string config = root + "direct.cfg";
     StandinSetWord32(StandinReadyWord, 1);
     StandinTick(1000);
     for (int i = 0; i < 20; i++) StandinTick(1000);  // fill the rotation
-    const int saves = 200;
-    double total = 0, host = 0;
-    for (int i = 0; i < saves; i++) {
-        size_t before = Standin.Calls.size();
-        double start = Seconds();
-        StandinTick(1000);
-        total += Seconds() - start;
-        if (Standin.Calls.size() == before) return 1;
-        // The host's side of the same save, done again on its own.
-        start = Seconds();
-        for (const std::string& ext : StandinExtensions()) {
-            FILE* file = fopen((folder + "host-side" + ext).c_str(), "wb");
-            if (file) fclose(file);
+    CopyFileA((root + "Varnholt.cfg").c_str(), config.c_str(), FALSE);
+    const int saves = 20;
+    std::vector<double> ratios;
+    double own = 0, host = 0, necessary = 0;
+    Extras extras;
+    for (int round = 0; round < Rounds; round++) {
+        double tick = 0;
+        int64_t hostBefore = Standin.SaveCounts;
+        for (int i = 0; i < saves; i++) {
+            size_t before = Standin.Calls.size();
+            double start = Seconds();
+            StandinTick(1000);
+            tick += Seconds() - start;
+            if (Standin.Calls.size() == before) return 1;
         }
-        host += Seconds() - start;
+        double inHost = CountsToSeconds(Standin.SaveCounts - hostBefore);
+        double direct = NecessaryOperations(folder + "direct", config, saves);
+        Extras more = ExtraOperations(root, saves);
+        ratios.push_back((tick - inHost) / direct);
+        own += tick - inHost;
+        host += inHost;
+        necessary += direct;
+        extras.Documents += more.Documents;
+        extras.Language += more.Language;
     }
     Stop();
-    // The file operations of one save, done directly: six removals of a
-    // save's files, two profile writes, the documents folder and the
-    // language library.
-    std::string config = root + "Varnholt.cfg";
-    double direct = 0;
-    for (int i = 0; i < saves; i++) {
-        for (const std::string& ext : StandinExtensions()) {
-            FILE* file = fopen((folder + "direct" + ext).c_str(), "wb");
-            if (file) fclose(file);
-        }
-        double start = Seconds();
-        for (const std::string& ext : StandinExtensions()) remove((folder + "direct" + ext).c_str());
-        WritePrivateProfileStringA("Files", "1", "Mon 101010", config.c_str());
-        WritePrivateProfileStringA("Files", "Next", "2", config.c_str());
-        char documents[MAX_PATH];
-        SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
-        HMODULE language = LoadLibraryA((root + "language.dll").c_str());
-        if (language) FreeLibrary(language);
-        direct += Seconds() - start;
-    }
-    double own = (total - host) / saves;
-    printf("One rotating save (2004, \"Files\" 10, %d saves):\n", saves);
-    printf("  the tick that saves, without the host's own save  %7.1f us\n", own * 1e6);
-    printf("  its file operations, made directly                %7.1f us\n", direct / saves * 1e6);
-    printf("  ratio                                             %7.2f\n", own / (direct / saves));
+    const double each = 1e6 / (Rounds * saves);
+    printf("One rotating save (2004, \"Files\" 10, %d saves a round), without the host's save:\n", saves);
+    Line("the host's save handler, taken out", host * each, "us");
+    Line("the module's own part of the saving tick", own * each, "us");
+    Line("its necessary file operations, made directly", necessary * each, "us",
+         "six deletions, two profile writes");
+    Judge("rotating save", Median(ratios), 1.25);
+    printf("  what else it does on every save, made directly:\n");
+    Line("  the documents folder (SHGetFolderPathA)", extras.Documents * each, "us");
+    Line("  the language library (load, string, free)", extras.Language * each, "us");
+    double all = necessary + extras.Documents + extras.Language;
+    char note[64];
+    snprintf(note, sizeof note, "the module's own part is %.2f of it", own / all);
+    Line("  these and the necessary operations", all * each, "us", note);
+    printf("\n");
     return 0;
 }
 
@@ -173,6 +312,15 @@ int main()
     int failed = IdleTicks(base + "idle\\");
     failed |= StartWithAHundredSlots(base + "start\\");
     failed |= RotatingSaves(base + "save\\");
-    if (failed) fprintf(stderr, "wine_bench: a run could not be made\n");
-    return failed;
+    if (failed) {
+        fprintf(stderr, "wine_bench: a run could not be made\n");
+        return failed;
+    }
+    printf("wine_bench: %d of %d figures within their goals", Judged.Within,
+           Judged.Within + static_cast<int>(Judged.Over.size()));
+    for (size_t i = 0; i < Judged.Over.size(); i++) {
+        printf("%s%s", i == 0 ? "; over: " : ", ", Judged.Over[i].c_str());
+    }
+    printf("\n");
+    return 0;
 }

@@ -15,11 +15,17 @@ set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt
                                           UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables
-                                        -fno-stack-protector -ffunction-sections)
+                                        -fno-stack-protector -ffunction-sections
+                                        -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                                        -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 # No C runtime start-up and no toolchain DLL: the loader calls DllMain itself,
 # and the module imports only from system libraries.
+# The same sources give the same DLL, byte for byte, wherever and whenever
+# they are built: no link time in the PE and export headers (so the header
+# checksum is stable too), and no build folder in the code (the prefix maps
+# above, for any file name a macro might carry).
 target_link_options(Varnholt PRIVATE -Os -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections
-                                     -Wl,--enable-stdcall-fixup -s)
+                                     -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp -s)
 target_link_libraries(Varnholt PRIVATE kernel32 user32 msvcrt gcc)
 
 add_subdirectory(tests/wine)

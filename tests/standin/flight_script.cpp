@@ -8,11 +8,11 @@ const char* const DemoScript =
     "0:50    taxi       moving=1\n"
     "1:10    take-off   ground=0\n"
     "1:30    cruise\n"
-    "1:50    pause      hold=1\n"
-    "2:30    cruise     hold=0\n"
-    "2:50    landing    ground=1\n"
-    "3:25    parked     moving=0\n"
-    "4:10    end\n";
+    "2:10    pause      hold=1\n"
+    "2:50    cruise     hold=0\n"
+    "3:30    landing    ground=1\n"
+    "4:05    parked     moving=0\n"
+    "4:50    end\n";
 
 static bool ParseTime(const std::string& text, uint32_t* ms)
 {

@@ -37,7 +37,9 @@ struct FlightScript {
 };
 
 // The demo's own flight: parked, taxi, take-off, cruise with a pause,
-// landing, parked again.
+// landing, parked again. With the module's default settings (a save every
+// 60 s, none on the ground) it is airborne and not paused at the second and
+// third due times, 2:00 and 3:00, so even the defaults show rotating saves.
 extern const char* const DemoScript;
 
 // Parses text; on failure returns false with a message naming the line.

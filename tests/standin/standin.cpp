@@ -81,6 +81,8 @@ void RecordDeletions()
 template <uint32_t Id, uint32_t Index>
 void __stdcall Save(const char* title, const char* description)
 {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
     if (Standin.WatchFolder) RecordDeletions();
     Record("save", Id, Index, 0, nullptr, title, description);
     Standin.Calls.back().Wrote = Standin.WriteFlightFiles;
@@ -91,6 +93,8 @@ void __stdcall Save(const char* title, const char* description)
         KeptCall = Standin.Calls.size() - 1;
     }
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
+    QueryPerformanceCounter(&end);
+    Standin.SaveCounts += end.QuadPart - start.QuadPart;
 }
 
 void __stdcall Unexpected(uint32_t, uint32_t)

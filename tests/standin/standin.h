@@ -88,6 +88,9 @@ struct StandinHost {
     // went from the flight folder since the last save.
     bool WatchFolder = false;
     std::vector<std::string> Listing;
+    // Time spent inside the host's save handler, in QueryPerformanceCounter
+    // counts: the host's own work, which a benchmark takes out of the tick.
+    int64_t SaveCounts = 0;
 };
 
 extern StandinHost Standin;

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "tests/standin/flight_script.h"
@@ -151,6 +153,31 @@ std::string Clock(uint32_t ms)
     return text;
 }
 
+// Under Wine, where a Windows path is on this machine; on Windows, empty.
+// Wine's kernel32 exports the mapping; its result is on the process heap.
+std::string UnixPath(const std::string& windows)
+{
+    typedef char*(__cdecl * ToUnix)(const wchar_t*);
+    FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (found == nullptr) return "";
+    ToUnix toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found));
+    wchar_t wide[2 * MAX_PATH] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, windows.c_str(), -1, wide, 2 * MAX_PATH) == 0) return "";
+    char* mapped = toUnix(wide);
+    if (mapped == nullptr) return "";
+    std::string path = mapped;
+    HeapFree(GetProcessHeap(), 0, mapped);
+    return path;
+}
+
+// A path as the module sees it, and under Wine also where it is here.
+void PrintPlace(const char* label, const std::string& windows)
+{
+    printf("%-16s%s\n", label, windows.c_str());
+    std::string here = UnixPath(windows);
+    if (!here.empty()) printf("%-16s(on this machine: %s)\n", "", here.c_str());
+}
+
 std::string Setting(const std::string& config, const char* section, const char* key)
 {
     char value[256] = {};
@@ -290,11 +317,35 @@ void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
     }
 }
 
-void PrintEnd(const std::string& folder, const std::string& config)
+// The files the host's saves wrote in this run, by name.
+std::set<std::string> WrittenThisRun()
 {
-    printf("\nFlight folder at the end: %s\n", folder.c_str());
-    for (const std::string& name : ListFolder(folder)) printf("  %s\n", name.c_str());
-    printf("\n%s as the module left it:\n", config.c_str());
+    std::set<std::string> written;
+    for (const StandinCall& call : StandinCalls("save")) {
+        for (const std::string& ext : StandinExtensions()) written.insert(call.Title + ext);
+    }
+    return written;
+}
+
+// before: the flight folder's files when the stand-in started. Those that
+// this run did not write again are marked, so that an earlier run's
+// leftovers do not pass for this run's saves.
+void PrintEnd(const std::string& folder, const std::string& config, const std::vector<std::string>& before)
+{
+    std::set<std::string> written = WrittenThisRun();
+    printf("\nAt the end:\n");
+    PrintPlace("Flight folder:", folder);
+    for (const std::string& name : ListFolder(folder)) {
+        bool leftover = std::binary_search(before.begin(), before.end(), name) && written.count(name) == 0;
+        if (leftover) {
+            printf("  %-30s  (there before this run)\n", name.c_str());
+        } else {
+            printf("  %s\n", name.c_str());
+        }
+    }
+    printf("\n");
+    PrintPlace("Settings file:", config);
+    printf("  as the module left it:\n");
     std::string text = ReadFileText(config);
     size_t at = 0;
     while (at < text.size()) {
@@ -302,7 +353,7 @@ void PrintEnd(const std::string& folder, const std::string& config)
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        printf("  %s\n", line.c_str());
+        printf("    %s\n", line.c_str());
         at = end + 1;
     }
 }
@@ -342,6 +393,7 @@ int Run(const Options& given)
         RemoveTree(folder);
         folder = StandinFlightFolder();
     }
+    const std::vector<std::string> before = ListFolder(folder);
     if (!StandinOpenWindow(options.Generation)) return Fail("cannot open the main window");
     if (!StandinLoad()) return Fail("cannot load " + options.Root + "MODULES\\Varnholt.dll");
     Flight parked;
@@ -356,7 +408,12 @@ int Run(const Options& given)
     std::string pace = options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
     printf("Stand-in %s, %s, a tick every %u ms\n", StandinTitle(options.Generation), pace.c_str(),
            options.TickMs);
-    printf("Simulator root: %s\nFlight folder:  %s\n", options.Root.c_str(), folder.c_str());
+    PrintPlace("Simulator root:", options.Root);
+    PrintPlace("Flight folder:", folder);
+    if (!before.empty()) {
+        printf("%-16s(it holds %u files from before this run)\n", "", static_cast<unsigned>(before.size()));
+    }
+    PrintPlace("Settings file:", config);
     printf("Settings: Interval %s s, Files %s, SaveOnGround %s", Setting(config, "User", "Interval").c_str(),
            Setting(config, "User", "Files").c_str(), mirror.SaveOnGround ? "yes" : "no");
     if (!also.empty()) printf(", AlsoSave \"%s\" every %s s", also.c_str(), Setting(config, "User", "AlsoInterval").c_str());
@@ -366,7 +423,7 @@ int Run(const Options& given)
     StandinDeinit();
     StandinUnload();
     StandinCloseWindow();
-    PrintEnd(folder, config);
+    PrintEnd(folder, config, before);
     return 0;
 }
 

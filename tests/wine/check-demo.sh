@@ -2,7 +2,9 @@
 # Runs the demo's flight with no waiting and checks what it shows: rotating
 # saves, a deletion, the refusals the host's state explains, a fixed-name save,
 # and a flight folder left with the three newest rotating saves and the
-# fixed-name save.
+# fixed-name save, shown where it is on this machine. Then the same flight
+# with the module's default settings, over what the first run left: it
+# still saves, and the earlier files are marked as such.
 set -euo pipefail
 root=$1
 build=$2
@@ -24,13 +26,52 @@ grep -q 'saved .*(rotating)' <<<"$parked" || fail "no save while parked"
 sed -n '/saved .*(rotating)/,$p' <<<"$parked" | grep -q 'refused   on the ground, not moved' ||
     fail "no refusal while parked after a ground save"
 
+# The end of a run: the files in the flight folder as listed (with their
+# marks), and where the folder and the settings file are on this machine.
+end_block() { sed -n '/^At the end:/,$p' <<<"$1"; }
+end_listing() { end_block "$1" | sed -n '/^Flight folder:/,/^$/p' | sed -n 's/^  \([^ ]\)/\1/p'; }
+here() { end_block "$1" | sed -n "/^$2/,+1p" | sed -n 's/^ *(on this machine: \(.*\))$/\1/p'; }
+
 # The folder at the end: the last three rotating saves and the fixed one.
-listing=$(sed -n '/^Flight folder at the end/,/^$/p' <<<"$out" | sed -n 's/^  //p' | sort)
+listing=$(end_listing "$out" | sort)
 last3=$(grep -o 'saved     Varnholt [A-Za-z]* [0-9]*' <<<"$out" | tail -n 3 | sed 's/saved     //')
 expected=$(for title in "Demo last flight" $(sed 's/ /_/g' <<<"$last3"); do
                for ext in .ABL .FLT .FMC .PSS .RCD .WX; do echo "${title//_/ }$ext"; done
            done | sort)
 [ "$listing" = "$expected" ] || fail "flight folder holds: $listing"
+# The folder and the settings file are where the run says they are.
+folder=$(here "$out" "Flight folder:")
+[ -d "$folder" ] || fail "no flight folder at '$folder'"
+[ "$(cd "$folder" && ls | sort)" = "$listing" ] || fail "$folder holds: $(ls "$folder")"
+config=$(here "$out" "Settings file:")
+[ -f "$config" ] && grep -q '^Files=3' "$config" || fail "no settings file at '$config'"
+[ "$(tr -d '\r' < "$config")" = "$(end_block "$out" | sed -n '/as the module left it:/,$p' | sed -n 's/^    //p')" ] ||
+    fail "$config is not what the run shows"
+
+# The built-in flight with the default settings (a save every minute, none on
+# the ground) still saves; the first run's files and a leftover of some
+# other flight are marked as there before, and this run's are not.
+echo leftover > "$folder/Leftover flight.FLT"
+defaults=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --generation 2004 \
+           --root "$build/sim/demo-check-defaults" --factor 0 | tr -d '\r')
+out=$defaults
+grep -q '^Settings: Interval 60 s, Files 10, SaveOnGround no$' <<<"$defaults" || fail "not the defaults"
+before=$(( $(wc -l <<<"$listing") + 1 ))
+grep -q "(it holds $before files from before this run)" <<<"$defaults" || fail "the files from before are not counted"
+made=$(grep -o 'saved     Varnholt [A-Za-z]* [0-9]*' <<<"$defaults" | sed 's/saved     //')
+[ "$(wc -l <<<"$made")" -ge 1 ] && [ -n "$made" ] || fail "no rotating save with the default settings"
+while IFS= read -r line; do
+    file=${line%%  (there before this run)}
+    file=${file%"${file##*[! ]}"}
+    if grep -qxF "${file%.*}" <<<"$made"; then
+        [ "$line" = "$file" ] || fail "this run's $file is marked as from before"
+    else
+        grep -qxF "$file" <<<"$listing"$'\n'"Leftover flight.FLT" || fail "$file comes from nowhere"
+        [ "$line" != "$file" ] || fail "$file, there before this run, is not marked"
+    fi
+done < <(end_listing "$defaults")
+[ "$(end_listing "$defaults" | wc -l)" -eq $(( before + 6 * $(wc -l <<<"$made") )) ] ||
+    fail "the folder at the end is not the files from before and this run's saves"
 
 # The command's own arguments: help, and clear errors with a non-zero exit.
 run() { bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" "$@" 2>&1 | tr -d '\r'; }
@@ -52,4 +93,5 @@ run --root "$build/sim/not-a-root" >/dev/null
 code=$?
 set -e
 [ $code -eq 2 ] && [ -f "$build/sim/not-a-root/keep.txt" ] || fail "emptied a folder it does not own"
-echo "ok: $rotating rotating saves; argument errors reported"
+echo "ok: $rotating rotating saves, $(wc -l <<<"$made") with the defaults; leftovers marked;" \
+     "argument errors reported"

@@ -66,5 +66,5 @@ section_size() {
 writable=$(( $(section_size .data) + $(section_size .bss) ))
 [ "$writable" -lt 8192 ] || fail "writable data is $writable bytes, not under 8 KB"
 
-echo "ok: $size bytes, .data+.bss $writable bytes; exports $exports"
+echo "ok: $size bytes (goal: at most 16384), .data+.bss $writable bytes (goal: under 8192); exports $exports"
 echo "imports: $(cut -d' ' -f2 <<<"$imports" | tr '\n' ' ')"
