@@ -162,79 +162,69 @@ TEST_F(Scheduler, NoSaveEntryNoSaveAndNoRotation)
     DeinitModule();
 }
 
-// The tick counter wraps after 49.7 days. Each schedule keeps its interval
-// across the wrap: neither fires on every tick, and neither stops.
-TEST_F(Scheduler, BothSchedulesKeepTheirIntervalAcrossTheWrap)
-{
-    StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=45\n");
-    Fake.RecordCalls = false;
-    const uint32_t start = 0xFFFFFFFFu - 20 * 60 * 1000 + 1;  // twenty minutes before
-    std::vector<uint32_t> rotating, fixed;
-    uint32_t t = start;
-    for (int i = 0; i < 40 * 60; i++, t += 1000) {
-        size_t before = Host.Calls.size();
-        TickAt(t);
-        for (size_t k = before; k < Host.Calls.size(); k++) {
-            (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(t);
-        }
-    }
-    ASSERT_EQ(39u, rotating.size());
-    ASSERT_EQ(53u, fixed.size());
-    for (size_t k = 1; k < rotating.size(); k++) EXPECT_EQ(60000u, rotating[k] - rotating[k - 1]);
-    for (size_t k = 1; k < fixed.size(); k++) EXPECT_EQ(45000u, fixed[k] - fixed[k - 1]);
-    EXPECT_EQ(start + 60000u, rotating[0]);
-    EXPECT_EQ(start + 50000u, fixed[0]);
-    DeinitModule();
-}
-
 uint64_t RoundUp(uint64_t value, uint64_t step)
 {
     return (value + step - 1) / step * step;
 }
 
-// Each interval, up to the longest the counter can hold, in both schedules,
-// from just before the wrap through two or three wraps of the counter: every
-// gap between firings is the interval (to the next tick), the first comes one
-// interval after the start, and firings never stop. Ticks come a minute
-// apart, or a second apart where the interval leaves the counter less than a
-// minute to spare.
+// The tick counter wraps after 49.7 days. Each schedule keeps its interval
+// across the wrap: neither fires on every tick, and neither stops. Each
+// interval, up to the longest the counter can hold, from just before the wrap
+// through two or three wraps of the counter: every gap between firings is the
+// interval (to the next tick), the first comes one interval after the start,
+// and firings never stop. Ticks come a minute apart, or a second apart where
+// the interval leaves the counter less than a minute to spare.
 TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
 {
     struct Case {
-        uint32_t Interval;
+        uint32_t Interval, AlsoInterval;
+        uint32_t Start;
+        uint64_t Span;
         uint64_t Step;
-        uint64_t Wraps;
     };
-    const Case cases[] = {{1000, 60000, 3},       {60000, 60000, 3},
-                          {0x80000000u, 60000, 3}, {2592000000u, 60000, 3},
-                          {0xFFFFFFFFu - 999, 1000, 2}};
+    const uint32_t nearTheTop = 0xFFFFFFFFu - 3 * 60000;
+    const uint64_t wrap = 4294967296ull;
+    const Case cases[] = {
+        // Two intervals apart: forty minutes of one-second ticks, half of
+        // them before the wrap.
+        {60000, 45000, 0xFFFFFFFFu - 20 * 60 * 1000 + 1, 40 * 60 * 1000, 1000},
+        {1000, 1000, nearTheTop, 3 * wrap + 10000, 60000},
+        {60000, 60000, nearTheTop, 3 * wrap + 10000, 60000},
+        {0x80000000u, 0x80000000u, nearTheTop, 3 * wrap + 10000, 60000},
+        {2592000000u, 2592000000u, nearTheTop, 3 * wrap + 10000, 60000},
+        {0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Interval << " ms");
+        SCOPED_TRACE(testing::Message() << c.Interval << " ms and " << c.AlsoInterval << " ms");
         SetUp();
         StartWith("AlsoSave=Keep\n");
         Settings.IntervalMs = c.Interval;
-        Settings.AlsoIntervalMs = c.Interval;
+        Settings.AlsoIntervalMs = c.AlsoInterval;
         Fake.RecordCalls = false;
-        const uint32_t start = 0xFFFFFFFFu - 3 * 60000;
-        const uint64_t span = c.Wraps * 4294967296ull + 10000;
         std::vector<uint64_t> rotating, fixed;
-        for (uint64_t elapsed = 0; elapsed < span; elapsed += c.Step) {
+        for (uint64_t elapsed = 0; elapsed < c.Span; elapsed += c.Step) {
             size_t before = Host.Calls.size();
-            TickAt(static_cast<uint32_t>(start + elapsed));
+            TickAt(static_cast<uint32_t>(c.Start + elapsed));
             for (size_t k = before; k < Host.Calls.size(); k++) {
                 (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(elapsed);
             }
         }
         // Stamped half a second early: a firing comes on the first tick at
         // least the interval less 500 ms after the one before.
-        const uint64_t gap = RoundUp(c.Interval - 500, c.Step);
-        const uint64_t firstRotating = RoundUp(c.Interval, c.Step);
-        const uint64_t firstFixed = RoundUp(uint64_t(c.Interval) + 5000, c.Step);
-        for (auto [firings, first] : {std::pair(&rotating, firstRotating), std::pair(&fixed, firstFixed)}) {
-            ASSERT_EQ((span - 1 - first) / gap + 1, firings->size());
-            EXPECT_EQ(first, (*firings)[0]);
-            for (size_t k = 1; k < firings->size(); k++) {
-                EXPECT_EQ(gap, (*firings)[k] - (*firings)[k - 1]) << "firing " << k;
+        struct Schedule {
+            const std::vector<uint64_t>& Firings;
+            uint64_t First, Gap;
+        };
+        const Schedule schedules[] = {
+            {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)},
+            {fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step), RoundUp(c.AlsoInterval - 500, c.Step)},
+        };
+        for (const Schedule& schedule : schedules) {
+            const std::vector<uint64_t>& firings = schedule.Firings;
+            ASSERT_EQ((c.Span - 1 - schedule.First) / schedule.Gap + 1, firings.size());
+            EXPECT_EQ(schedule.First, firings[0]);
+            for (size_t k = 1; k < firings.size(); k++) {
+                EXPECT_EQ(schedule.Gap, firings[k] - firings[k - 1]) << "firing " << k;
             }
         }
         DeinitModule();
