@@ -54,8 +54,8 @@ protected:
     }
 };
 
-// Started in 2002 and airborne, with settings that leave the schedule of the
-// case alone, and ticked from First for Span ms.
+// Each case starts the module in 2002, airborne, with settings that run one
+// schedule or none, and ticks it from First for Span ms.
 TEST_F(Scheduler, FiringTimesOfEachSchedule)
 {
     struct Case {
