@@ -20,9 +20,26 @@ const char* TitleOf(HostGeneration generation)
 
 void ModuleTest::SetUp()
 {
+    if (Used) StopAndCheckLibraries();
+    Used = true;
     ResetFake();
     Fake.Windows.clear();
     ResetModule();
+}
+
+void ModuleTest::TearDown()
+{
+    StopAndCheckLibraries();
+}
+
+void ModuleTest::StopAndCheckLibraries()
+{
+    if (Module.ShellFolderLib != 0 || Module.TickRegistered) DeinitModule();
+    std::string held;
+    for (const FakeLibrary& library : Fake.Libraries) {
+        if (!library.Resident && library.Loads != 0) held += " " + library.Name;
+    }
+    EXPECT_TRUE(AllLibrariesFreed()) << "still loaded:" << held;
 }
 
 void ModuleTest::Load(HostGeneration generation)

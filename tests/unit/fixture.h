@@ -15,7 +15,12 @@ const char* TitleOf(HostGeneration generation);
 
 class ModuleTest : public ::testing::Test {
 protected:
+    // A test that walks a table calls SetUp again for each case; each call
+    // after the first ends the case before as TearDown ends the test.
     void SetUp() override;
+    // Stops a module still started, then fails the test if a library load
+    // was not freed.
+    void TearDown() override;
 
     // The loader's attach (which detects the host from the window of the
     // given generation), then the host fills ImportTable.
@@ -26,4 +31,8 @@ protected:
     void TickAt(uint32_t tick);
 
     static constexpr const char* ConfigFile = "C:\\Sim\\Varnholt.cfg";
+
+private:
+    void StopAndCheckLibraries();
+    bool Used = false;  // SetUp has run once in this test
 };

@@ -54,26 +54,34 @@ TEST_F(FlightFolder, DocumentsFolderWithTheLanguageString)
     DeinitModule();
 }
 
-TEST_F(FlightFolder, DocumentsFolderFallsBackWithoutTheString)
+// The documents folder and the subfolder the language library names; the
+// host's usual name for it when the library or its string is missing.
+TEST_F(FlightFolder, DocumentsFolderAndTheLanguageString)
 {
-    for (const char* language : {"<no library>", "<no string>"}) {
-        SCOPED_TRACE(language);
+    struct Case {
+        const char* Name;
+        std::string Documents;
+        bool Library;        // the language library is there
+        std::string String;  // its string; empty: it has none
+        std::string Folder;
+    };
+    const std::string longest = "D:\\" + std::string(256, 'd');
+    const Case cases[] = {
+        {"no library", "D:\\Docs", false, "", "D:\\Docs\\Flight Simulator Files\\"},
+        {"no string", "D:\\Docs", true, "", "D:\\Docs\\Flight Simulator Files\\"},
+        // The string is cut to its 127 characters.
+        {"the longest folder and string", longest, true, std::string(300, 's'),
+         longest + "\\" + std::string(127, 's') + "\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         SetUp();
-        if (std::string(language) == "<no string>") AddLanguage(nullptr);
+        Fake.Documents = c.Documents;
+        if (c.Library) AddLanguage(c.String.empty() ? nullptr : c.String.c_str());
         Start(Gen2004);
-        EXPECT_EQ("D:\\Docs\\Flight Simulator Files\\", Resolve());
+        EXPECT_EQ(c.Folder, Resolve());
         DeinitModule();
-        EXPECT_TRUE(AllLibrariesFreed());
     }
-}
-
-TEST_F(FlightFolder, LongestDocumentsFolderAndLanguageStringFit)
-{
-    Fake.Documents = "D:\\" + std::string(256, 'd');
-    AddLanguage(std::string(300, 's').c_str());
-    Start(Gen2004);
-    EXPECT_EQ(Fake.Documents + "\\" + std::string(127, 's') + "\\", Resolve());
-    DeinitModule();
 }
 
 TEST_F(FlightFolder, NoDocumentsFolderSettlesNoFolder)
@@ -91,22 +99,28 @@ TEST_F(FlightFolder, NoDocumentsFolderSettlesNoFolder)
     DeinitModule();
 }
 
+// Without a root folder the early generations have no flight folder. The
+// 2004 documents folder does not depend on the root; the language library
+// does, so it is not looked for, not even by its bare name, which Windows
+// would look for along its search path.
 TEST_F(FlightFolder, UnknownRootSettlesNoRootFolder)
 {
-    Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
-    AddLanguage("Flights");
-    Start(Gen2002);
-    EXPECT_EQ("<none>", Resolve());
-    DeinitModule();
-    // The documents folder does not depend on the root; the language library
-    // does, so it is not looked for.
-    SetUp();
-    Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
-    AddLanguage("Flights");
-    Start(Gen2004);
-    EXPECT_EQ("D:\\Docs\\Flight Simulator Files\\", Resolve());
-    EXPECT_TRUE(CallsStartingWith("LoadLibrary C:\\Sim\\language.dll").empty());
-    DeinitModule();
+    const std::pair<HostGeneration, const char*> cases[] = {
+        {Gen2002, "<none>"},
+        {Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TitleOf(c.first));
+        SetUp();
+        Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
+        AddLanguage("Flights");
+        AddLibrary("language.dll").Strings[0x9000] = "Flights";
+        Start(c.first);
+        Fake.Calls.clear();
+        EXPECT_EQ(c.second, Resolve());
+        EXPECT_TRUE(CallsStartingWith("LoadLibrary").empty());
+        DeinitModule();
+    }
 }
 
 }  // namespace

@@ -240,65 +240,70 @@ TEST_F(Lifecycle, RegistersOnceThroughTheGenerationsEntry)
     }
 }
 
+// Without its registration entry the module starts unregistered, and never
+// calls the host to unregister.
 TEST_F(Lifecycle, AbsentRegistrationIsSkipped)
 {
-    Load(Gen2002);
-    ClearEntry(ServiceTickTable, 6);
-    InitModule();
-    EXPECT_FALSE(Module.TickRegistered);
-    DeinitModule();
-    EXPECT_TRUE(HostCalls("unregister").empty());
-
-    SetUp();
-    Load(Gen2004);
-    ClearRow(ServiceTickTable2004);
-    InitModule();
-    EXPECT_FALSE(Module.TickRegistered);
-    EXPECT_TRUE(Host.Calls.empty());
-    DeinitModule();
+    struct Case {
+        const char* Name;
+        HostGeneration Generation;
+        uint32_t Row;  // row left at 0, or 0 for none
+        uint32_t Table, Entry;  // entry left at 0, or 0 for none
+    };
+    const Case cases[] = {
+        {"2002, no register entry", Gen2002, 0, ServiceTickTable, 6},
+        {"2004, no tick table", Gen2004, ServiceTickTable2004, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Load(c.Generation);
+        if (c.Row != 0) ClearRow(c.Row);
+        if (c.Entry != 0) ClearEntry(c.Table, c.Entry);
+        InitModule();
+        EXPECT_FALSE(Module.TickRegistered);
+        DeinitModule();
+        EXPECT_TRUE(Host.Calls.empty());
+    }
 }
 
+// "SHFolder.DLL" by name, then from the root folder, with the error boxes
+// off while it loads; freed at the stop.
 TEST_F(Lifecycle, ShellFolderLibraryLoadedQuietlyAndFreedAtStop)
 {
-    Fake.ErrorMode = 5;
-    Start(Gen2004);
-    EXPECT_EQ(5u, Fake.ErrorMode);
-    auto modes = CallsStartingWith("SetErrorMode");
-    ASSERT_EQ(2u, modes.size());
-    EXPECT_EQ("SetErrorMode 32769", modes[0]);
-    EXPECT_EQ("SetErrorMode 5", modes[1]);
-    EXPECT_EQ(1, FindLibrary("SHFolder.DLL")->Loads);
-    EXPECT_NE(nullptr, Module.GetFolderPath);
-    DeinitModule();
-    EXPECT_EQ(nullptr, Module.ShellFolderLib);
-    EXPECT_EQ(nullptr, Module.GetFolderPath);
-    EXPECT_TRUE(AllLibrariesFreed());
-}
-
-TEST_F(Lifecycle, ShellFolderLibraryFromTheRootFolderAsFallBack)
-{
-    Fake.Libraries.clear();
-    AddLibrary("C:\\Sim\\SHFolder.DLL").Procs["SHGetFolderPathA"] = reinterpret_cast<void*>(0x1234);
-    Start(Gen2004);
-    EXPECT_EQ(reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(Module.GetFolderPath));
-    auto loads = CallsStartingWith("LoadLibrary");
-    ASSERT_EQ(2u, loads.size());
-    EXPECT_EQ("LoadLibrary SHFolder.DLL", loads[0]);
-    EXPECT_EQ("LoadLibrary C:\\Sim\\SHFolder.DLL", loads[1]);
-    EXPECT_STREQ("C:\\Sim\\Varnholt.cfg", Module.ConfigPath);
-    DeinitModule();
-    EXPECT_TRUE(AllLibrariesFreed());
-}
-
-TEST_F(Lifecycle, NoShellFolderLibraryLeavesTheFunctionAbsent)
-{
-    Fake.Libraries.clear();
-    Start(Gen2004);
-    EXPECT_EQ(nullptr, Module.ShellFolderLib);
-    EXPECT_EQ(nullptr, Module.GetFolderPath);
-    EXPECT_TRUE(Module.TickRegistered);
-    DeinitModule();
-    EXPECT_TRUE(CallsStartingWith("FreeLibrary").empty());
+    struct Case {
+        const char* Present;  // the one library there, or none
+        std::vector<std::string> Loads;
+    };
+    const Case cases[] = {
+        {"SHFolder.DLL", {"LoadLibrary SHFolder.DLL"}},
+        {"C:\\Sim\\SHFolder.DLL", {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
+        {nullptr, {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
+    };
+    void* const function = reinterpret_cast<void*>(0x1234);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Present ? c.Present : "no library");
+        SetUp();
+        Fake.Libraries.clear();
+        if (c.Present) AddLibrary(c.Present).Procs["SHGetFolderPathA"] = function;
+        Fake.ErrorMode = 5;
+        Start(Gen2004);
+        EXPECT_EQ(5u, Fake.ErrorMode);
+        EXPECT_EQ((std::vector<std::string>{"SetErrorMode 32769", "SetErrorMode 5"}),
+                  CallsStartingWith("SetErrorMode"));
+        EXPECT_EQ(c.Loads, CallsStartingWith("LoadLibrary"));
+        if (c.Present) {
+            EXPECT_EQ(1, FindLibrary(c.Present)->Loads);
+        }
+        EXPECT_EQ(c.Present ? function : nullptr, reinterpret_cast<void*>(Module.GetFolderPath));
+        EXPECT_STREQ("C:\\Sim\\Varnholt.cfg", Module.ConfigPath);
+        EXPECT_TRUE(Module.TickRegistered);
+        DeinitModule();
+        EXPECT_EQ(nullptr, Module.ShellFolderLib);
+        EXPECT_EQ(nullptr, Module.GetFolderPath);
+        EXPECT_EQ(c.Present ? 1u : 0u, CallsStartingWith("FreeLibrary").size());
+        EXPECT_TRUE(AllLibrariesFreed());
+    }
 }
 
 TEST_F(Lifecycle, StartWritesTheDefaultSettingsFile)

@@ -172,39 +172,56 @@ TEST_F(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing)
     }
 }
 
+// A save whose name another slot in use holds is that slot's save now, named
+// in any case. The newest save is on disk, so only the name keeps the files.
 TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
 {
-    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=mon 143005\n");
-    RotatingSave();
-    EXPECT_TRUE(Fake.Removed.empty());
-    EXPECT_EQ(1u, HostCalls("save").size());
-    // Slot 3 holds the same name, beyond FileCount it would not count.
-    SetUp();
-    StartWith(Gen2002, "[User]\nFiles=2\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=Mon 143005\n");
-    OnDisk("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 000000", Gen2002);
-    RotatingSave();
-    EXPECT_EQ(6u, Fake.Removed.size());
-    DeinitModule();
+    struct Case {
+        const char* Name;
+        const char* File;    // the cursor is at slot 1, "Mon 143005"
+        const char* Newest;  // on disk
+        bool Deleted;
+    };
+    const Case cases[] = {
+        {"slot 3 holds it", "Files=3\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=mon 143005\n",
+         "mon 143005", false},
+        {"slot 3 is beyond the slots in use",
+         "Files=2\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=Mon 143005\n", "Sun 000000", true},
+    };
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, std::string("[User]\n") + c.File);
+        OnDisk(folder, c.Newest, Gen2002);
+        RotatingSave();
+        EXPECT_EQ(c.Deleted ? FilesOf(folder, "Mon 143005", Gen2002) : std::vector<std::string>{},
+                  Fake.Removed);
+        EXPECT_EQ(1u, HostCalls("save").size());
+        DeinitModule();
+    }
 }
 
+// The 2004 flight folder is under the documents folder: without it nothing
+// is deleted, and the save goes on.
 TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)
 {
-    StartWith(Gen2004, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
-    Fake.DocumentsResult = static_cast<long>(0x80004005L);
-    RotatingSave();
-    EXPECT_TRUE(Fake.Removed.empty());
-    EXPECT_EQ(1u, HostCalls("save").size());
-    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-    DeinitModule();
-
-    SetUp();
-    Fake.Libraries.clear();  // no shell-folder library at all
-    StartWith(Gen2004, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
-    RotatingSave();
-    EXPECT_TRUE(Fake.Removed.empty());
-    EXPECT_EQ(1u, HostCalls("save").size());
-    DeinitModule();
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "the documents folder refused" : "no shell-folder library at all");
+        SetUp();
+        if (refused) {
+            Fake.DocumentsResult = static_cast<long>(0x80004005L);
+        } else {
+            Fake.Libraries.clear();
+        }
+        StartWith(Gen2004, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+        RotatingSave();
+        EXPECT_TRUE(Fake.Removed.empty());
+        EXPECT_EQ(1u, HostCalls("save").size());
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+        DeinitModule();
+    }
 }
 
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)

@@ -56,17 +56,30 @@ TEST_F(SaveGate, EachRuleInItsOrder)
     }
 }
 
+// Each generation's own on-ground word is set, and the other one to the
+// opposite value: only the generation's own word decides. The offsets are
+// the host's, written here apart from the module's table.
 TEST_F(SaveGate, OnGroundWordSitsWhereTheGenerationKeepsIt)
 {
-    // The other generation's word is not the one read.
-    Module.Generation = Gen98;
-    ConnectFakeHost(Gen98);
-    SetWord16(StateOnGroundWord, 1);
-    EXPECT_TRUE(MaySaveNow());
-    Module.Generation = Gen2004;
-    ConnectFakeHost(Gen2004);
-    SetWord16(StateOnGroundWord98, 1);
-    EXPECT_TRUE(MaySaveNow());
+    struct Case {
+        HostGeneration Generation;
+        uint32_t Own, Other;
+    };
+    const Case cases[] = {
+        {Gen98, 0x366, 0x34E}, {Gen2000, 0x34E, 0x366}, {Gen2002, 0x34E, 0x366}, {Gen2004, 0x34E, 0x366}};
+    for (const Case& c : cases) {
+        for (bool onGround : {false, true}) {
+            SCOPED_TRACE(testing::Message() << TitleOf(c.Generation)
+                                            << (onGround ? ", on the ground" : ", airborne"));
+            SetUp();
+            Module.Generation = c.Generation;
+            ConnectFakeHost(c.Generation);
+            SetWord16(c.Own, onGround ? 1 : 0);
+            SetWord16(c.Other, onGround ? 0 : 1);
+            SetPosition(1, 2, 3, 4);
+            EXPECT_EQ(!onGround, MaySaveNow());
+        }
+    }
 }
 
 TEST_F(SaveGate, NoStateBlockNoSave)

@@ -15,9 +15,9 @@ protected:
         Start(Gen2002);
     }
 
-    // Ticks every step ms from first to last inclusive; returns the tick
-    // times of the saves named as title (or of every rotating save).
-    std::vector<uint32_t> Run(uint32_t first, uint32_t last, uint32_t step)
+    // Ticks every step ms from first to last inclusive, the counter wrapping
+    // past 2^32; returns the ticks on which the host was called.
+    std::vector<uint32_t> Run(uint32_t first, uint64_t last, uint32_t step)
     {
         std::vector<uint32_t> at;
         for (uint64_t t = first; t <= last; t += step) {
@@ -28,6 +28,24 @@ protected:
         return at;
     }
 
+    // The ticks of each schedule's saves, told apart by their descriptions.
+    struct Firings {
+        std::vector<uint32_t> Rotating, Fixed;
+    };
+    Firings RunBySchedule(uint32_t first, uint64_t last, uint32_t step)
+    {
+        Firings firings;
+        for (uint64_t t = first; t <= last; t += step) {
+            size_t before = Host.Calls.size();
+            TickAt(static_cast<uint32_t>(t));
+            for (size_t k = before; k < Host.Calls.size(); k++) {
+                bool fixed = Host.Calls[k].Description == AlsoDescription;
+                (fixed ? firings.Fixed : firings.Rotating).push_back(static_cast<uint32_t>(t));
+            }
+        }
+        return firings;
+    }
+
     std::vector<std::string> SaveTitles()
     {
         std::vector<std::string> titles;
@@ -36,23 +54,51 @@ protected:
     }
 };
 
-TEST_F(Scheduler, RotatingSavesEveryIntervalFromTheFirstTick)
+// Each case starts the module in 2002, airborne, with settings that run one
+// schedule or none, and ticks it from First for Span ms.
+TEST_F(Scheduler, FiringTimesOfEachSchedule)
 {
-    StartWith("Interval=60\n");
-    auto at = Run(10000, 10000 + 185000, 1000);
-    // The first tick starts the schedule and never saves; 1000 ms ticks give
-    // 60 s gaps, not 61 s.
-    EXPECT_EQ((std::vector<uint32_t>{70000, 130000, 190000}), at);
-    DeinitModule();
-}
-
-TEST_F(Scheduler, HalfAGrainOfSlack)
-{
-    StartWith("Interval=10\n");
-    auto at = Run(1000, 1000 + 31000, 100);
-    // Stamped 500 ms early, so the next comes 9.5 s after a firing.
-    EXPECT_EQ((std::vector<uint32_t>{11000, 20500, 30000}), at);
-    DeinitModule();
+    struct Case {
+        const char* Name;
+        const char* File;
+        uint32_t First;
+        uint32_t Span;
+        uint32_t Step;
+        std::vector<uint32_t> Rotating;
+        std::vector<uint32_t> Fixed;
+    };
+    const uint32_t top = 0xFFFFFFFFu;
+    const Case cases[] = {
+        // The first tick starts the schedule and never saves; 1000 ms ticks
+        // give 60 s gaps, not 61 s.
+        {"rotating, from the first tick", "Interval=60\n", 10000, 185000, 1000,
+         {70000, 130000, 190000}, {}},
+        // Stamped 500 ms early, so the next comes 9.5 s after a firing.
+        {"rotating, half a grain of slack", "Interval=10\n", 1000, 31000, 100,
+         {11000, 20500, 30000}, {}},
+        // The fixed-name schedule starts 5 s after the first tick.
+        {"fixed-name, half a grain of slack", "Files=0\nAlsoSave=Keep\nAlsoInterval=10\n", 1000,
+         35000, 100, {}, {16000, 25500, 35000}},
+        {"both switched off", "Files=0\n", 1000, 600000, 1000, {}, {}},
+        // 0 means "not started": a stamp that would be 0 is taken one
+        // millisecond early, and the schedule neither starts again nor slips.
+        {"rotating, started at tick 0", "Interval=60\n", 0, 125000, 1000, {60000, 120000}, {}},
+        {"rotating, fired at tick 500", "Interval=60\n", top - 59499, 125000, 1000, {500, 60500},
+         {}},
+        {"fixed-name, start due at tick 0", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+         top - 4999, 130000, 1000, {}, {60000, 120000}},
+        {"fixed-name, fired at tick 500", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+         top - 64499, 130000, 1000, {}, {500, 60500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(c.File);
+        Firings firings = RunBySchedule(c.First, uint64_t(c.First) + c.Span, c.Step);
+        EXPECT_EQ(c.Rotating, firings.Rotating);
+        EXPECT_EQ(c.Fixed, firings.Fixed);
+        DeinitModule();
+    }
 }
 
 TEST_F(Scheduler, ARefusalWaitsAWholeInterval)
@@ -72,12 +118,13 @@ TEST_F(Scheduler, FixedNameSaveFiveSecondsAfterTheRotatingOne)
     StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n");
     auto at = Run(1000, 1000 + 130000, 1000);
     EXPECT_EQ((std::vector<uint32_t>{61000, 66000, 121000, 126000}), at);
-    auto titles = SaveTitles();
-    EXPECT_EQ("Keep", titles[1]);
-    EXPECT_EQ("Keep", titles[3]);
+    EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
+              SaveTitles());
+    auto saves = HostCalls("save");
+    ASSERT_EQ(4u, saves.size());
     EXPECT_EQ("This was saved automatically by Varnholt through the AlsoSave cfg file option",
-              HostCalls("save")[1].Description);
-    EXPECT_EQ(14u, HostCalls("save")[1].Entry);
+              saves[1].Description);
+    EXPECT_EQ(14u, saves[1].Entry);
     DeinitModule();
 }
 
@@ -103,57 +150,15 @@ TEST_F(Scheduler, BothInOneTickRotatingFirst)
     DeinitModule();
 }
 
-TEST_F(Scheduler, SwitchedOffSchedules)
-{
-    StartWith("Files=0\n");  // and no AlsoSave
-    EXPECT_TRUE(Run(1000, 1000 + 600000, 1000).empty());
-    DeinitModule();
-}
-
 TEST_F(Scheduler, NoSaveEntryNoSaveAndNoRotation)
 {
     StartWith("Interval=60\nAlsoSave=Keep\n");
     ClearEntry(ServiceSaveTable, 14);
     Run(1000, 200000, 1000);
-    EXPECT_TRUE(Host.Calls.size() == 1);  // the registration only
+    ASSERT_EQ(1u, Host.Calls.size());  // the registration only
+    EXPECT_EQ("register", Host.Calls[0].Name);
     EXPECT_EQ(0u, Settings.SlotCursor);
     EXPECT_STREQ("", Settings.SlotNames[0]);
-    DeinitModule();
-}
-
-TEST_F(Scheduler, AnIdleTickOnlyReadsTheClock)
-{
-    StartWith("AlsoSave=Keep\n");
-    TickAt(1000);
-    Fake.Calls.clear();
-    TickAt(2000);
-    TickAt(30000);
-    EXPECT_EQ((std::vector<std::string>{"GetTickCount", "GetTickCount"}), Fake.Calls);
-    DeinitModule();
-}
-
-// The tick counter wraps after 49.7 days. Each schedule keeps its interval
-// across the wrap: neither fires on every tick, and neither stops.
-TEST_F(Scheduler, BothSchedulesKeepTheirIntervalAcrossTheWrap)
-{
-    StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=45\n");
-    Fake.RecordCalls = false;
-    const uint32_t start = 0xFFFFFFFFu - 20 * 60 * 1000 + 1;  // twenty minutes before
-    std::vector<uint32_t> rotating, fixed;
-    uint32_t t = start;
-    for (int i = 0; i < 40 * 60; i++, t += 1000) {
-        size_t before = Host.Calls.size();
-        TickAt(t);
-        for (size_t k = before; k < Host.Calls.size(); k++) {
-            (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(t);
-        }
-    }
-    ASSERT_EQ(39u, rotating.size());
-    ASSERT_EQ(53u, fixed.size());
-    for (size_t k = 1; k < rotating.size(); k++) EXPECT_EQ(60000u, rotating[k] - rotating[k - 1]);
-    for (size_t k = 1; k < fixed.size(); k++) EXPECT_EQ(45000u, fixed[k] - fixed[k - 1]);
-    EXPECT_EQ(start + 60000u, rotating[0]);
-    EXPECT_EQ(start + 50000u, fixed[0]);
     DeinitModule();
 }
 
@@ -162,49 +167,64 @@ uint64_t RoundUp(uint64_t value, uint64_t step)
     return (value + step - 1) / step * step;
 }
 
-// Each interval, up to the longest the counter can hold, in both schedules,
-// from just before the wrap through two or three wraps of the counter: every
-// gap between firings is the interval (to the next tick), the first comes one
-// interval after the start, and firings never stop. Ticks come a minute
-// apart, or a second apart where the interval leaves the counter less than a
-// minute to spare.
+// The tick counter wraps after 49.7 days. Each schedule keeps its interval
+// across the wrap: neither fires on every tick, and neither stops. Each
+// interval, up to the longest the counter can hold, from just before the wrap
+// through two or three wraps of the counter: every gap between firings is the
+// interval (to the next tick), the first comes one interval after the start,
+// and firings never stop. Ticks come a minute apart, or a second apart where
+// the interval leaves the counter less than a minute to spare.
 TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
 {
     struct Case {
-        uint32_t Interval;
+        uint32_t Interval, AlsoInterval;
+        uint32_t Start;
+        uint64_t Span;
         uint64_t Step;
-        uint64_t Wraps;
     };
-    const Case cases[] = {{1000, 60000, 3},       {60000, 60000, 3},
-                          {0x80000000u, 60000, 3}, {2592000000u, 60000, 3},
-                          {0xFFFFFFFFu - 999, 1000, 2}};
+    const uint32_t nearTheTop = 0xFFFFFFFFu - 3 * 60000;
+    const uint64_t wrap = 4294967296ull;
+    const Case cases[] = {
+        // Two intervals apart: forty minutes of one-second ticks, half of
+        // them before the wrap.
+        {60000, 45000, 0xFFFFFFFFu - 20 * 60 * 1000 + 1, 40 * 60 * 1000, 1000},
+        {1000, 1000, nearTheTop, 3 * wrap + 10000, 60000},
+        {60000, 60000, nearTheTop, 3 * wrap + 10000, 60000},
+        {0x80000000u, 0x80000000u, nearTheTop, 3 * wrap + 10000, 60000},
+        {2592000000u, 2592000000u, nearTheTop, 3 * wrap + 10000, 60000},
+        {0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Interval << " ms");
+        SCOPED_TRACE(testing::Message() << c.Interval << " ms and " << c.AlsoInterval << " ms");
         SetUp();
         StartWith("AlsoSave=Keep\n");
         Settings.IntervalMs = c.Interval;
-        Settings.AlsoIntervalMs = c.Interval;
+        Settings.AlsoIntervalMs = c.AlsoInterval;
         Fake.RecordCalls = false;
-        const uint32_t start = 0xFFFFFFFFu - 3 * 60000;
-        const uint64_t span = c.Wraps * 4294967296ull + 10000;
         std::vector<uint64_t> rotating, fixed;
-        for (uint64_t elapsed = 0; elapsed < span; elapsed += c.Step) {
+        for (uint64_t elapsed = 0; elapsed < c.Span; elapsed += c.Step) {
             size_t before = Host.Calls.size();
-            TickAt(static_cast<uint32_t>(start + elapsed));
+            TickAt(static_cast<uint32_t>(c.Start + elapsed));
             for (size_t k = before; k < Host.Calls.size(); k++) {
                 (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(elapsed);
             }
         }
         // Stamped half a second early: a firing comes on the first tick at
         // least the interval less 500 ms after the one before.
-        const uint64_t gap = RoundUp(c.Interval - 500, c.Step);
-        const uint64_t firstRotating = RoundUp(c.Interval, c.Step);
-        const uint64_t firstFixed = RoundUp(uint64_t(c.Interval) + 5000, c.Step);
-        for (auto [firings, first] : {std::pair(&rotating, firstRotating), std::pair(&fixed, firstFixed)}) {
-            ASSERT_EQ((span - 1 - first) / gap + 1, firings->size());
-            EXPECT_EQ(first, (*firings)[0]);
-            for (size_t k = 1; k < firings->size(); k++) {
-                EXPECT_EQ(gap, (*firings)[k] - (*firings)[k - 1]) << "firing " << k;
+        struct Schedule {
+            const std::vector<uint64_t>& Firings;
+            uint64_t First, Gap;
+        };
+        const Schedule schedules[] = {
+            {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)},
+            {fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step), RoundUp(c.AlsoInterval - 500, c.Step)},
+        };
+        for (const Schedule& schedule : schedules) {
+            const std::vector<uint64_t>& firings = schedule.Firings;
+            ASSERT_EQ((c.Span - 1 - schedule.First) / schedule.Gap + 1, firings.size());
+            EXPECT_EQ(schedule.First, firings[0]);
+            for (size_t k = 1; k < firings.size(); k++) {
+                EXPECT_EQ(schedule.Gap, firings[k] - firings[k - 1]) << "firing " << k;
             }
         }
         DeinitModule();
@@ -227,7 +247,8 @@ TEST_F(Scheduler, AJumpOfTheClockIsFollowedBySavesOnTheNextTick)
         EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep"}), SaveTitles());
         // And the schedules go on from there.
         TickAt(2000 + jump + 60000);
-        EXPECT_EQ(4u, SaveTitles().size());
+        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
+                  SaveTitles());
         DeinitModule();
     }
 }
@@ -276,17 +297,33 @@ TEST_F(Scheduler, StateIsKeptAcrossARestartOfTheModule)
     DeinitModule();
 }
 
-// A restart of the module with new settings must not wait out the old ones.
+// A restart of the module with new settings must not wait out the old ones:
+// before it, the next check lies weeks ahead.
 TEST_F(Scheduler, ARestartWorksTheSchedulesOutAfresh)
 {
-    StartWith("Interval=2592000\n");  // thirty days
-    TickAt(1000);
-    DeinitModule();
-    SetProfileText(ConfigFile, "[User]\nInterval=60\n");
-    InitModule();
-    TickAt(61000);
-    EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005"}), SaveTitles());
-    DeinitModule();
+    struct Case {
+        const char* Before;
+        const char* After;
+        uint32_t Due;  // when the new settings have the first save due
+        const char* Title;
+    };
+    const Case cases[] = {
+        {"Interval=2592000\n", "Interval=60\n", 61000, "Varnholt Mon 143005"},  // thirty days
+        // No schedule at all: the longest wait between checks.
+        {"Files=0\n", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n", 66000, "Keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.After);
+        SetUp();
+        StartWith(c.Before);
+        TickAt(1000);
+        DeinitModule();
+        SetProfileText(ConfigFile, std::string("[User]\n") + c.After);
+        InitModule();
+        TickAt(c.Due);
+        EXPECT_EQ((std::vector<std::string>{c.Title}), SaveTitles());
+        DeinitModule();
+    }
 }
 
 // The fixed-name save is asked for under a title Windows can hold as a file

@@ -95,17 +95,29 @@ TEST_F(SettingsFile, NormalisedValuesAndTheFileWrittenBack)
     }
 }
 
+// Only the slots in use are read, each up to its 31 characters.
 TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
 {
-    SetProfileText(Path, "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
-                             "\n3=Tue 080910\n4=Wed 000000\n");
-    LoadSettings(Path);
-    EXPECT_STREQ("Mon 100000", Settings.SlotNames[0]);
-    EXPECT_EQ(std::string(31, 'x'), Settings.SlotNames[1]);
-    EXPECT_STREQ("Tue 080910", Settings.SlotNames[2]);
-    EXPECT_STREQ("", Settings.SlotNames[3]);
-    auto reads = CallsStartingWith("GetPrivateProfileString Files ");
-    EXPECT_EQ(4u, reads.size());  // "Next" and keys 1 to 3
+    struct Case {
+        const char* Name;
+        std::string File;
+        std::vector<std::string> Slots;  // the first four slot names
+        size_t Reads;                    // of section "Files": "Next" and the slots in use
+    };
+    const Case cases[] = {
+        {"three in use", "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
+                             "\n3=Tue 080910\n4=Wed 000000\n",
+         {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""}, 4},
+        {"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        SetProfileText(Path, c.File);
+        LoadSettings(Path);
+        EXPECT_EQ(c.Slots, (std::vector<std::string>(Settings.SlotNames, Settings.SlotNames + 4)));
+        EXPECT_EQ(c.Reads, CallsStartingWith("GetPrivateProfileString Files ").size());
+    }
 }
 
 // Cut to fit its slot, a longer name would name another flight's files.
@@ -129,13 +141,6 @@ TEST_F(SettingsFile, LongValuesAreCut)
     SetProfileText(Path, "[User]\nAlsoSave=" + std::string(500, 'n') + "\n");
     LoadSettings(Path);
     EXPECT_EQ(std::string(126, 'n'), Settings.AlsoSaveName);
-}
-
-TEST_F(SettingsFile, NoFilesNoSlotNames)
-{
-    SetProfileText(Path, "[User]\nFiles=0\n[Files]\n1=Mon 100000\n");
-    LoadSettings(Path);
-    EXPECT_STREQ("", Settings.SlotNames[0]);
 }
 
 TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)

@@ -36,6 +36,7 @@ TEST_F(Soak, SixtyDaysOfOneSecondTicksAcrossTheWrap)
     // The first tick starts the schedule; then one save a minute, exactly.
     ASSERT_EQ((ticks - 1) / 60, saves.size());
     ASSERT_EQ(saves.size() + 1, Host.Calls.size());  // and the registration
+    ASSERT_EQ(saves.size(), titles.size());
     EXPECT_EQ(60u, saves[0]);
     for (size_t k = 1; k < saves.size(); k++) {
         ASSERT_EQ(60u, saves[k] - saves[k - 1]) << "save " << k;

@@ -76,15 +76,19 @@ TEST_F(CountedWork, StartAndStop)
 
 TEST_F(CountedWork, AnIdleTickReadsTheClockAndNothingElse)
 {
-    SetProfileText(ConfigFile, "[User]\nAlsoSave=Keep\n");
-    Start(Gen2004);
-    TickAt(1000);
-    Fake.Calls.clear();
-    size_t hostCalls = Host.Calls.size();
-    for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
-    EXPECT_EQ(Count(Fake.Calls), (std::map<std::string, int>{{"GetTickCount", 589}}));
-    EXPECT_EQ(hostCalls, Host.Calls.size());
-    DeinitModule();
+    for (HostGeneration generation : {Gen2002, Gen2004}) {
+        SCOPED_TRACE(TitleOf(generation));
+        SetUp();
+        SetProfileText(ConfigFile, "[User]\nAlsoSave=Keep\n");
+        Start(generation);
+        TickAt(1000);
+        Fake.Calls.clear();
+        size_t hostCalls = Host.Calls.size();
+        for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
+        EXPECT_EQ(Count(Fake.Calls), (std::map<std::string, int>{{"GetTickCount", 589}}));
+        EXPECT_EQ(hostCalls, Host.Calls.size());
+        DeinitModule();
+    }
 }
 
 }  // namespace
