@@ -7,8 +7,10 @@
 #include "saving/flight_folder.h"
 #include "settings/settings.h"
 
-char AutoDescription[DescriptionSize] =
-    "This was saved automatically by Varnholt on the day and at the time indicated by the name";
+#define VH_AUTO_DESCRIPTION \
+    "This was saved automatically by Varnholt on the day and at the time indicated by the name"
+
+char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 
 // The title the host was last asked to save under. Module-wide, because a
 // host may read the title after its save call has returned; it stays as it is
@@ -18,6 +20,8 @@ static char RotatingTitle[TitleSize];
 void ResetRotatingSave()
 {
     RotatingTitle[0] = 0;
+    // The host is given a writable buffer and may have written into it.
+    TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
 }
 
 static const char DayLetters[] = "SunMonTueWedThuFriSat";

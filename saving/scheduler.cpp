@@ -4,11 +4,14 @@
 #include "saving/flight_folder.h"
 #include "saving/save_gate.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 ScheduleRecord Schedules = {};
 
-char AlsoDescription[DescriptionSize] =
-    "This was saved automatically by Varnholt through the AlsoSave cfg file option";
+#define VH_ALSO_DESCRIPTION \
+    "This was saved automatically by Varnholt through the AlsoSave cfg file option"
+
+char AlsoDescription[DescriptionSize] = VH_ALSO_DESCRIPTION;
 
 // The fixed-name save's title as the host is given it. Module-wide, because a
 // host may read the title after its save call has returned; it stays as it is
@@ -19,6 +22,8 @@ void ResetScheduler()
 {
     Schedules = ScheduleRecord();
     AlsoSaveTitle[0] = 0;
+    // The host is given a writable buffer and may have written into it.
+    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
 }
 
 void ForgetNextCheck()

@@ -313,4 +313,17 @@ TEST_F(Lifecycle, StartWritesTheDefaultSettingsFile)
     DeinitModule();
 }
 
+// The descriptions are writable buffers the host is given; a host that
+// writes into them must not change what the next run of the module passes.
+TEST_F(Lifecycle, TheResetPutsTheDescriptionsBack)
+{
+    const std::string autoText = AutoDescription;
+    const std::string alsoText = AlsoDescription;
+    strcpy(AutoDescription, "scribbled");
+    strcpy(AlsoDescription, "scribbled");
+    ResetModule();
+    EXPECT_EQ(autoText, AutoDescription);
+    EXPECT_EQ(alsoText, AlsoDescription);
+}
+
 }  // namespace
