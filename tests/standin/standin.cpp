@@ -8,6 +8,21 @@
 
 StandinHost Standin;
 
+static const char* const StnFiles[] = {".STN", nullptr};
+static const char* const FltFiles[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", nullptr};
+
+const SimHostKind SimHosts[] = {
+    {"98", "Microsoft Flight Simulator 98", 0x03, 16, 0x04, 6, 7, "PILOTS\\", StnFiles,
+     StandinOnGround98, true},
+    {"2000", "Microsoft Flight Simulator 2000", 0x2C, 19, 0x04, 6, 7, "PILOTS\\", FltFiles,
+     StandinOnGround, true},
+    {"2002", "Microsoft Flight Simulator 2002", 0x2C, 14, 0x04, 6, 7, "FLIGHTS\\MYFLTS\\", FltFiles,
+     StandinOnGround, false},
+    {"2004", "Microsoft Flight Simulator 2004 - A Century of Flight", 0x2C, 12, 0x01, 270, 271,
+     nullptr, FltFiles, StandinOnGround, false},
+};
+static_assert(sizeof SimHosts / sizeof SimHosts[0] == SimGenerationCount, "a row a generation");
+
 namespace {
 
 HWND MainWindow = nullptr;
@@ -20,6 +35,43 @@ HANDLE WindowBusy = nullptr;     // the thread is now busy
 HANDLE WindowRelease = nullptr;  // the thread may go on
 const UINT BusyMessage = WM_APP + 1;
 StandinGeneration WindowGeneration = Sim2004;
+
+// With WatchStateReads, the module is given this copy of the state block,
+// page-aligned, with its first page (which holds the hold word, the first
+// word any look at the host's state reads) guarded for the tick.
+unsigned char* GuardedState = nullptr;
+volatile bool StateRead = false;
+
+LONG CALLBACK SeeStateRead(EXCEPTION_POINTERS* info)
+{
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    if (record->ExceptionCode != STATUS_GUARD_PAGE_VIOLATION || record->NumberParameters < 2) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(record->ExceptionInformation[1]);
+    if (GuardedState == nullptr || at < GuardedState || at >= GuardedState + 4096) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    // The guard is gone once it has fired; the read goes on.
+    StateRead = true;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+unsigned char* WatchedStateBlock()
+{
+    if (GuardedState == nullptr) {
+        GuardedState = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        AddVectoredExceptionHandler(1, SeeStateRead);
+    }
+    return GuardedState;
+}
+
+void GuardState(bool on)
+{
+    DWORD old = 0;
+    VirtualProtect(GuardedState, 4096, on ? PAGE_READWRITE | PAGE_GUARD : PAGE_READWRITE, &old);
+}
 
 // A save whose pointers the host kept, to read after the tick returned.
 const char* KeptTitle = nullptr;
@@ -102,6 +154,20 @@ void __stdcall Unexpected(uint32_t, uint32_t)
     Record("unexpected", 0, 0, 0, nullptr, nullptr, nullptr);
 }
 
+template <uint32_t Id, uint32_t Index>
+void* Served()
+{
+    return reinterpret_cast<void*>(Save<Id, Index>);
+}
+
+void** TableOf(uint32_t id)
+{
+    for (int t = 0; t < 4; t++) {
+        if (TableIds[t] == id) return Tables[t];
+    }
+    return nullptr;
+}
+
 // Each generation serves its own entries; every other entry records a call
 // that the module should not have made.
 void Serve()
@@ -109,28 +175,15 @@ void Serve()
     for (auto& table : Tables) {
         for (void*& entry : table) entry = reinterpret_cast<void*>(Unexpected);
     }
-    void** tick2004 = Tables[0];
-    void** save98 = Tables[1];
-    void** save = Tables[2];
-    void** tick = Tables[3];
-    switch (Standin.Generation) {
-    case Sim98:
-        save98[16] = reinterpret_cast<void*>(Save<0x03, 16>);
-        break;
-    case Sim2000:
-        save[19] = reinterpret_cast<void*>(Save<0x2C, 19>);
-        break;
-    case Sim2002:
-        save[14] = reinterpret_cast<void*>(Save<0x2C, 14>);
-        break;
-    case Sim2004:
-        save[12] = reinterpret_cast<void*>(Save<0x2C, 12>);
-        tick2004[270] = reinterpret_cast<void*>(Registration<0x01, 270>);
-        tick2004[271] = reinterpret_cast<void*>(Registration<0x01, 271>);
-        return;
-    }
-    tick[6] = reinterpret_cast<void*>(Registration<0x04, 6>);
-    tick[7] = reinterpret_cast<void*>(Registration<0x04, 7>);
+    const SimHostKind& host = SimHosts[Standin.Generation];
+    void* const saves[] = {Served<0x03, 16>(), Served<0x2C, 19>(), Served<0x2C, 14>(), Served<0x2C, 12>()};
+    static_assert(sizeof saves / sizeof saves[0] == SimGenerationCount, "a save entry a generation");
+    TableOf(host.SaveTable)[host.SaveIndex] = saves[Standin.Generation];
+    bool is2004 = host.TickTable == 0x01;
+    TableOf(host.TickTable)[host.RegisterIndex] =
+        is2004 ? reinterpret_cast<void*>(Registration<0x01, 270>) : reinterpret_cast<void*>(Registration<0x04, 6>);
+    TableOf(host.TickTable)[host.UnregisterIndex] =
+        is2004 ? reinterpret_cast<void*>(Registration<0x01, 271>) : reinterpret_cast<void*>(Registration<0x04, 7>);
 }
 
 // The host's hold on the module's clock: its import table entries for the
@@ -173,7 +226,9 @@ void FillImportTable()
         for (int t = 0; t < 4; t++) {
             if (row->Id == TableIds[t] && Standin.FillTables[t]) row->Pointer = Tables[t];
         }
-        if (row->Id == 0x02 && Standin.FillState) row->Pointer = Standin.State;
+        if (row->Id == 0x02 && Standin.FillState) {
+            row->Pointer = Standin.WatchStateReads ? WatchedStateBlock() : Standin.State;
+        }
     }
 }
 
@@ -236,17 +291,7 @@ bool StandinPrepareRoot(const std::string& root, const std::string& dll)
 
 const char* StandinTitle(StandinGeneration generation)
 {
-    switch (generation) {
-    case Sim98:
-        return "Microsoft Flight Simulator 98";
-    case Sim2000:
-        return "Microsoft Flight Simulator 2000";
-    case Sim2002:
-        return "Microsoft Flight Simulator 2002";
-    case Sim2004:
-        break;
-    }
-    return "Microsoft Flight Simulator 2004 - A Century of Flight";
+    return SimHosts[generation].Title;
 }
 
 bool StandinOpenWindow(const char* className, const char* title)
@@ -422,7 +467,23 @@ bool StandinTick(uint32_t ms)
     Standin.Tick += ms;
     AdvanceLocalTime(ms);
     if (Standin.Handler == nullptr) return false;
+    bool watch = Standin.WatchStateReads && GuardedState != nullptr;
+    if (watch) {
+        memcpy(GuardedState, Standin.State, StandinStateSize);
+        StateRead = false;
+        GuardState(true);
+    }
+    size_t before = Standin.Calls.size();
     Standin.Handler(0, 0);
+    if (watch) {
+        GuardState(false);
+        // The module looks at the state before it saves.
+        if (StateRead) {
+            Standin.Calls.insert(Standin.Calls.begin() + before,
+                                 StandinCall{"state", 0, 0, 0, nullptr, "", "", Standin.Tick});
+            if (KeptTitle != nullptr && KeptCall >= before) KeptCall++;
+        }
+    }
     ReadKeptPointers();
     return true;
 }
@@ -457,27 +518,19 @@ static std::string DocumentsFlightFolder()
 
 std::string StandinFlightFolder()
 {
-    std::string folder;
-    switch (Standin.Generation) {
-    case Sim98:
-    case Sim2000:
-        folder = Standin.Root + "PILOTS\\";
-        break;
-    case Sim2002:
-        folder = Standin.Root + "FLIGHTS\\MYFLTS\\";
-        break;
-    case Sim2004:
-        folder = DocumentsFlightFolder();
-        break;
-    }
+    const SimHostKind& host = SimHosts[Standin.Generation];
+    std::string folder = host.FolderBelowRoot ? Standin.Root + host.FolderBelowRoot : DocumentsFlightFolder();
     if (!folder.empty()) MakeFolders(folder);
     return folder;
 }
 
 std::vector<std::string> StandinExtensions()
 {
-    if (Standin.Generation == Sim98) return {".STN"};
-    return {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+    std::vector<std::string> extensions;
+    for (const char* const* ext = SimHosts[Standin.Generation].Extensions; *ext; ext++) {
+        extensions.push_back(*ext);
+    }
+    return extensions;
 }
 
 void StandinSetWord16(uint32_t offset, uint16_t value)

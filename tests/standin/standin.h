@@ -15,7 +15,23 @@
 #include <string>
 #include <vector>
 
-enum StandinGeneration { Sim98 = 0, Sim2000 = 1, Sim2002 = 2, Sim2004 = 3 };
+enum StandinGeneration { Sim98 = 0, Sim2000 = 1, Sim2002 = 2, Sim2004 = 3, SimGenerationCount = 4 };
+
+// What the stand-in knows of each host it plays, as that host is: kept apart
+// from the module's own table, so that a wrong row there fails the tests.
+struct SimHostKind {
+    const char* Name;   // as --generation takes it
+    const char* Title;  // of its main window
+    uint32_t SaveTable, SaveIndex;
+    uint32_t TickTable, RegisterIndex, UnregisterIndex;
+    const char* FolderBelowRoot;     // where it saves; 0: the documents folder
+    const char* const* Extensions;   // of one save's files
+    uint32_t OnGroundOffset;         // in its state block
+    bool HasReadyWord;
+};
+
+// One row a generation, in the order of StandinGeneration.
+extern const SimHostKind SimHosts[];
 
 // The host's view of Linkage: seven 32-bit words.
 struct HostLinkage {
@@ -44,6 +60,7 @@ struct StandinCall {
     std::string Title;
     std::string Description;
     uint32_t Tick;  // the host's clock when the call came
+    // "state": the module read the host's state block during that tick.
     // A save: whether the host wrote its files.
     bool Wrote = false;
     // With ReadTitleLater: the title and description as the host read them
@@ -84,6 +101,9 @@ struct StandinHost {
     // again after the module's tick handler has returned, as a host that
     // writes its files later would.
     bool ReadTitleLater = false;
+    // Records a "state" call on each tick in which the module read the state
+    // block (the host sees the read on a guard page).
+    bool WatchStateReads = false;
     // When set, each save first records as "deleted" calls the files that
     // went from the flight folder since the last save.
     bool WatchFolder = false;

@@ -105,12 +105,13 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
         const char* value = argv[++i];
         uint32_t n = 0;
         if (arg == "--generation") {
-            const std::string g = value;
-            if (g == "98") options->Generation = Sim98;
-            else if (g == "2000") options->Generation = Sim2000;
-            else if (g == "2002") options->Generation = Sim2002;
-            else if (g == "2004") options->Generation = Sim2004;
-            else return Fail("the generation is 98, 2000, 2002 or 2004, not '" + g + "'");
+            const std::string name = value;
+            int found = -1;
+            for (int g = 0; g < SimGenerationCount; g++) {
+                if (name == SimHosts[g].Name) found = g;
+            }
+            if (found < 0) return Fail("the generation is 98, 2000, 2002 or 2004, not '" + name + "'");
+            options->Generation = static_cast<StandinGeneration>(found);
         } else if (arg == "--root") {
             options->Root = WindowsPath(value);
         } else if (arg == "--settings") {
@@ -185,50 +186,36 @@ std::string Setting(const std::string& config, const char* section, const char* 
     return value;
 }
 
-// The host's own view of the rotating schedule, mirrored so that it can say
-// why a due save did not come.
-struct Mirror {
-    uint32_t IntervalMs = 60000;
-    bool SaveOnGround = false;
-    bool Rotating = true;
-    uint32_t Last = 0;
-    uint32_t GroundPosition = 0;
-    bool GroundSaved = false;
-};
-
-bool Due(Mirror* mirror, uint32_t now)
-{
-    if (mirror->Last == 0) {
-        mirror->Last = now;
-        return false;
-    }
-    if (!mirror->Rotating || now - mirror->Last < mirror->IntervalMs) return false;
-    mirror->Last = now - 500;
-    return true;
-}
-
 struct Flight {
     int Ground = 1, Hold = 0, Ready = 1, Moving = 0, Writes = 1;
     uint32_t Position = 1;
+    // Where the aircraft stood at the last save made on the ground; 0: none.
+    uint32_t GroundSavePosition = 0;
 };
 
 void ApplyState(const Flight& flight)
 {
     StandinSetWord16(StandinHoldWord, static_cast<uint16_t>(flight.Hold));
     StandinSetWord32(StandinReadyWord, static_cast<uint32_t>(flight.Ready));
-    uint32_t ground = Standin.Generation == Sim98 ? StandinOnGround98 : StandinOnGround;
-    StandinSetWord16(ground, static_cast<uint16_t>(flight.Ground));
+    StandinSetWord16(SimHosts[Standin.Generation].OnGroundOffset, static_cast<uint16_t>(flight.Ground));
     StandinSetWord32(StandinPosition, flight.Position);
     Standin.WriteFlightFiles = flight.Writes != 0;
 }
 
-std::string Refusal(const Flight& flight, const Mirror& mirror)
+// Why the host's state may have kept a save from coming: only what the host
+// itself set and saw, never the module's rules.
+std::string Refusal(const Flight& flight)
 {
-    if (flight.Hold) return "paused";
-    if (!flight.Ready && Standin.Generation <= Sim2000) return "not ready";
-    if (!flight.Ground) return "no reason the host can see";
-    if (!mirror.SaveOnGround) return "on the ground, and SaveOnGround is off";
-    return "on the ground, not moved";
+    std::string why;
+    auto add = [&](const char* reason) { why += (why.empty() ? "" : "; ") + std::string(reason); };
+    if (flight.Hold) add("paused");
+    if (!flight.Ready && SimHosts[Standin.Generation].HasReadyWord) add("not ready");
+    if (flight.Ground && flight.Position == flight.GroundSavePosition) {
+        add("on the ground, not moved since the last save there");
+    } else if (flight.Ground) {
+        add("on the ground");
+    }
+    return why.empty() ? "nothing in the host's state explains it" : why;
 }
 
 // One line per save that went: its title and the extensions of its files.
@@ -247,8 +234,7 @@ void DescribeDeleted(const std::vector<std::string>& files, uint32_t at)
     }
 }
 
-void Describe(const StandinCall& call, uint32_t at, const Flight& flight, Mirror* mirror,
-              bool* rotatingSaved)
+void Describe(const StandinCall& call, uint32_t at, Flight* flight, bool* rotatingSaved)
 {
     if (call.Name == "save") {
         bool rotating = call.Title.rfind("Varnholt ", 0) == 0 &&
@@ -261,7 +247,7 @@ void Describe(const StandinCall& call, uint32_t at, const Flight& flight, Mirror
         }
         if (rotating) {
             *rotatingSaved = true;
-            if (flight.Ground) mirror->GroundPosition = flight.Position;
+            if (flight->Ground) flight->GroundSavePosition = flight->Position;
         }
     } else if (call.Name == "unexpected") {
         printf("%s   the module called a host entry that this generation does not serve\n",
@@ -269,7 +255,7 @@ void Describe(const StandinCall& call, uint32_t at, const Flight& flight, Mirror
     }
 }
 
-void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
+void Replay(const FlightScript& script, const Options& options)
 {
     Flight flight;
     size_t next = 0;
@@ -298,7 +284,7 @@ void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
         }
         size_t before = Standin.Calls.size();
         StandinTick(at == 0 ? 0 : options.TickMs);
-        bool due = Due(mirror, Standin.Tick);
+        bool looked = false;
         bool rotatingSaved = false;
         std::vector<std::string> deleted;
         for (size_t k = before; k < Standin.Calls.size(); k++) {
@@ -307,12 +293,17 @@ void Replay(const FlightScript& script, const Options& options, Mirror* mirror)
                 deleted.push_back(call.Title);
                 continue;
             }
+            if (call.Name == "state") {
+                looked = true;
+                continue;
+            }
             DescribeDeleted(deleted, at);
             deleted.clear();
-            Describe(call, at, flight, mirror, &rotatingSaved);
+            Describe(call, at, &flight, &rotatingSaved);
         }
-        if (due && !rotatingSaved) {
-            printf("%s   refused   %s\n", Clock(at).c_str(), Refusal(flight, *mirror).c_str());
+        // The module looked at the host's state, and no rotating save came.
+        if (looked && !rotatingSaved) {
+            printf("%s   refused   %s\n", Clock(at).c_str(), Refusal(flight).c_str());
         }
     }
 }
@@ -386,6 +377,7 @@ int Run(const Options& given)
     }
 
     Standin.WatchFolder = true;
+    Standin.WatchStateReads = true;
     Standin.Generation = options.Generation;
     GetLocalTime(&Standin.Time);
     std::string folder = StandinFlightFolder();
@@ -400,10 +392,7 @@ int Run(const Options& given)
     ApplyState(parked);
     StandinInit();
 
-    Mirror mirror;
-    mirror.IntervalMs = static_cast<uint32_t>(atoi(Setting(config, "User", "Interval").c_str())) * 1000;
-    mirror.Rotating = atoi(Setting(config, "User", "Files").c_str()) != 0;
-    mirror.SaveOnGround = _strnicmp(Setting(config, "User", "SaveOnGround").c_str(), "yes", 3) == 0;
+    const bool onGround = _strnicmp(Setting(config, "User", "SaveOnGround").c_str(), "yes", 3) == 0;
     std::string also = Setting(config, "User", "AlsoSave");
     std::string pace = options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
     printf("Stand-in %s, %s, a tick every %u ms\n", StandinTitle(options.Generation), pace.c_str(),
@@ -415,11 +404,11 @@ int Run(const Options& given)
     }
     PrintPlace("Settings file:", config);
     printf("Settings: Interval %s s, Files %s, SaveOnGround %s", Setting(config, "User", "Interval").c_str(),
-           Setting(config, "User", "Files").c_str(), mirror.SaveOnGround ? "yes" : "no");
+           Setting(config, "User", "Files").c_str(), onGround ? "yes" : "no");
     if (!also.empty()) printf(", AlsoSave \"%s\" every %s s", also.c_str(), Setting(config, "User", "AlsoInterval").c_str());
     printf("\n\n  time   event\n");
 
-    Replay(script, options, &mirror);
+    Replay(script, options);
     StandinDeinit();
     StandinUnload();
     StandinCloseWindow();
