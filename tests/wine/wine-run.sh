@@ -48,9 +48,11 @@ setting() {
         setting 'HKCU\Software\Wine\Drivers' /v Graphics /d null
         [ -z "$windows" ] || setting 'HKCU\Software\Wine' /v Version /d "$windows"
         if [ -n "$pilot_folders" ]; then
-            # The shell reads the folder from the registry, as Windows does;
-            # the folder must exist for SHGetFolderPath to give it. Wine
-            # takes its command line as UTF-8: the bytes of "ü".
+            # The shell reads the folder from the registry, as Windows does.
+            # It must exist: for a missing one Windows' SHGetFolderPathA
+            # returns S_FALSE, Wine's an error, and neither is the success
+            # the module waits for. Wine takes its command line as UTF-8:
+            # the bytes of "ü".
             juergen=J$'\xc3\xbc'rgen
             mkdir -p "$prefix/drive_c/Dokumente und Einstellungen/$juergen/Eigene Dateien"
             setting 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
