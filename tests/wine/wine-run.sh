@@ -41,6 +41,9 @@ setting() {
     wine reg add "$@" /f >/dev/null 2>&1 || { echo "wine-run.sh: cannot set $*" >&2; exit 1; }
 }
 
+# One creation at a time per prefix. The lock file is opened for appending,
+# not truncated, so that its time stays put: the Hostile tests watch the
+# build folder while tests run in the other prefixes.
 (
     flock 9
     if [ ! -f "$prefix/.ready" ]; then
@@ -61,5 +64,5 @@ setting() {
         wineserver -w
         touch "$prefix/.ready"
     fi
-) 9>"$prefix.lock"
+) 9>>"$prefix.lock"
 [ $# -eq 0 ] || exec wine "$@"
