@@ -5,6 +5,13 @@
 // (VARNHOLT_WINDOWS) and the generations flown on it; before any test runs,
 // the run checks that Windows reports that version and that the ANSI code
 // page is 1252, so that no entry can run under a version it does not name.
+//
+// Wine plays a version by what it reports and by a few behaviours; inside it
+// stays one NT-like system, with Unicode underneath and every function
+// exported whatever version it plays. So these runs show the module under
+// the version its host reports, not that Windows 98 has each function the
+// module imports: check-dll.sh holds the imports to a short allow-list, and
+// the DLL to Windows 4.0.
 #include <shlobj.h>
 #include <stdio.h>
 #include <string.h>
