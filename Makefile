@@ -78,8 +78,10 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	@bash tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS) $(JOBS)
 
+# Every prefix the tests use, each a Windows version of its own, with a
+# wineserver kept running for each.
 test-win32: win32
-	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
+	@bash tests/wine/with-wineserver.sh $$(cat $(WIN32)/wine-prefixes.txt) -- \
 	    ctest --test-dir $(WIN32) --output-on-failure -j $(JOBS)
 
 # A flight replayed in accelerated time, with the real DLL in the stand-in

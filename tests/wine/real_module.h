@@ -4,12 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/standin/standin.h"
 
-inline const StandinGeneration AllGenerations[] = {Sim98, Sim2000, Sim2002, Sim2004};
+// The generations named in text ("98,2000"); false when a name is not one.
+inline bool ParseGenerations(const char* text, std::vector<StandinGeneration>* generations)
+{
+    static const char* const names[] = {"98", "2000", "2002", "2004"};
+    generations->clear();
+    std::string list = text;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(at, end - at);
+        size_t k = 0;
+        while (k < 4 && name != names[k]) k++;
+        if (k == 4) return false;
+        generations->push_back(static_cast<StandinGeneration>(k));
+        at = end + 1;
+    }
+    return true;
+}
+
+// The generations this run is for. The ctest entry for one Windows version
+// names the generations flown on it in VARNHOLT_GENERATIONS; run by hand,
+// all four. A list that does not parse leaves this empty, and the run's own
+// check fails it (windows_versions_test.cpp).
+inline const std::vector<StandinGeneration> AllGenerations = [] {
+    std::vector<StandinGeneration> generations = {Sim98, Sim2000, Sim2002, Sim2004};
+    const char* named = getenv("VARNHOLT_GENERATIONS");
+    if (named != nullptr && !ParseGenerations(named, &generations)) generations.clear();
+    return generations;
+}();
 
 class RealModule : public ::testing::Test {
 protected:
@@ -17,7 +48,9 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Standin = StandinHost();
-        root_ = StandinProgramFolder() + "sim\\" + info->test_suite_name() + "." + info->name() + "\\";
+        // On the prefix's own drive C:, so that runs in other prefixes at
+        // the same time keep to roots of their own.
+        root_ = std::string("C:\\sim\\") + info->test_suite_name() + "." + info->name() + "\\";
         base_ = root_;
         ASSERT_TRUE(StandinPrepareRoot(root_, StandinProgramFolder() + "Varnholt.dll"));
     }
@@ -85,6 +118,11 @@ protected:
             std::string path = folder + name;
             if (name == "." || name == "..") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                // Not into a Wine prefix: Wine's own files, which change as
+                // the tests run in it, and drive links that Wine hides only
+                // in its own prefix (z: in another leads round the whole
+                // Unix tree).
+                if (FileExists(path + "\\system.reg")) continue;
                 if (path + "\\" != except) Snapshot(path + "\\", except, files);
                 continue;
             }

@@ -1,0 +1,202 @@
+// The Windows each run plays, and the module on a pilot's machine whose
+// folders and host texts hold letters outside ASCII.
+//
+// Each ctest entry names the Windows version its prefix plays
+// (VARNHOLT_WINDOWS) and the generations flown on it; before any test runs,
+// the run checks that Windows reports that version and that the ANSI code
+// page is 1252, so that no entry can run under a version it does not name.
+//
+// Wine plays a version by what it reports and by a few behaviours; inside it
+// stays one NT-like system, with Unicode underneath and every function
+// exported whatever version it plays. So these runs show the module under
+// the version its host reports, not that Windows 98 has each function the
+// module imports: check-dll.sh holds the imports to a short allow-list, and
+// the DLL to Windows 4.0.
+#include <shlobj.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "tests/wine/real_module.h"
+
+namespace {
+
+struct WindowsCase {
+    const char* Name;  // Wine's name for it, as VARNHOLT_WINDOWS gives it
+    DWORD Platform;
+    DWORD Major;  // as GetVersionEx tells a program without a manifest
+    DWORD Minor;
+    DWORD KernelMajor;  // as the kernel knows it, when that differs; else 0
+    DWORD KernelMinor;
+};
+
+const WindowsCase WindowsCases[] = {
+    {"win98", VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, 0},
+    {"win2k", VER_PLATFORM_WIN32_NT, 5, 0, 0, 0},
+    {"winxp", VER_PLATFORM_WIN32_NT, 5, 1, 0, 0},
+    // Windows 10 tells a program whose manifest does not name it that it
+    // runs on Windows 8 (6.2); the hosts carry no such manifest, nor do the
+    // test programs. Wine does the same.
+    {"win10", VER_PLATFORM_WIN32_NT, 6, 2, 10, 0},
+};
+
+typedef LONG(WINAPI* RtlGetVersionCall)(OSVERSIONINFOW*);
+
+class IntendedWindows : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // The tests give text outside ASCII as bytes of code page 1252, as
+        // a German or French Windows has it.
+        ASSERT_EQ(1252u, GetACP()) << "the ANSI code page";
+        const char* generations = getenv("VARNHOLT_GENERATIONS");
+        if (generations != nullptr) {
+            std::vector<StandinGeneration> named;
+            ASSERT_TRUE(ParseGenerations(generations, &named)) << "VARNHOLT_GENERATIONS=" << generations;
+        }
+        const char* intended = getenv("VARNHOLT_WINDOWS");
+        if (intended == nullptr) return;  // run by hand: whatever the prefix plays
+        const WindowsCase* expected = nullptr;
+        for (const WindowsCase& c : WindowsCases) {
+            if (strcmp(c.Name, intended) == 0) expected = &c;
+        }
+        ASSERT_NE(nullptr, expected) << "VARNHOLT_WINDOWS=" << intended << " is no version the tests know";
+        OSVERSIONINFOA info = {};
+        info.dwOSVersionInfoSize = sizeof info;
+        ASSERT_TRUE(GetVersionExA(&info));
+        ASSERT_EQ(expected->Platform, info.dwPlatformId) << intended;
+        ASSERT_EQ(expected->Major, info.dwMajorVersion) << intended;
+        ASSERT_EQ(expected->Minor, info.dwMinorVersion) << intended;
+        // The older call packs the same, with the top bit set on Windows 95,
+        // 98 and Me.
+        DWORD packed = GetVersion();
+        ASSERT_EQ(expected->Platform == VER_PLATFORM_WIN32_WINDOWS, (packed & 0x80000000u) != 0) << intended;
+        ASSERT_EQ(expected->Major, LOBYTE(LOWORD(packed))) << intended;
+        ASSERT_EQ(expected->Minor, HIBYTE(LOWORD(packed))) << intended;
+        if (expected->KernelMajor != 0) {
+            auto kernel = reinterpret_cast<RtlGetVersionCall>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+            ASSERT_NE(nullptr, kernel);
+            OSVERSIONINFOW real = {};
+            real.dwOSVersionInfoSize = sizeof real;
+            ASSERT_EQ(0, kernel(&real));
+            ASSERT_EQ(expected->KernelMajor, real.dwMajorVersion) << intended;
+            ASSERT_EQ(expected->KernelMinor, real.dwMinorVersion) << intended;
+        }
+        printf("Windows %s: GetVersionEx %lu.%lu build %lu, ANSI code page %u\n", intended,
+               info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber & 0xFFFF, GetACP());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const Intended =
+    ::testing::AddGlobalTestEnvironment(new IntendedWindows);
+
+// A German pilot's machine (the prefix wineprefix-winxp-1252): the host in a
+// folder named for him, his documents folder as Windows 2000 and XP name it
+// in German, and a language library whose subfolder has an en dash, umlauts
+// and an accent. The module's text is ANSI, here code page 1252; the same
+// names in UTF-16 below are the letters Windows keeps on disk.
+const char* const PilotRoot = "C:\\Spiele\\Flugsimulatoren\\J\xFCrgen\\";
+const char* const PilotDocuments = "C:\\Dokumente und Einstellungen\\J\xFCrgen\\Eigene Dateien";
+const char* const PilotFlights = "C:\\Dokumente und Einstellungen\\J\xFCrgen\\Eigene Dateien\\"
+                                 "Flugsimulator-Dateien \x96 Fl\xFCge f\xFCr Ren\xE9\\";
+const char* const PilotTitle = "Rundflug \xFC" "ber Z\xFCrich \x96 Gen\xE8ve";
+const wchar_t* const PilotRootW = L"C:\\Spiele\\Flugsimulatoren\\J\u00fcrgen\\";
+const wchar_t* const PilotFlightsW = L"C:\\Dokumente und Einstellungen\\J\u00fcrgen\\Eigene Dateien\\"
+                                     L"Flugsimulator-Dateien \u2013 Fl\u00fcge f\u00fcr Ren\u00e9\\";
+const wchar_t* const PilotTitleW = L"Rundflug \u00fcber Z\u00fcrich \u2013 Gen\u00e8ve";
+
+std::wstring Widen(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+class CodePage1252 : public RealModule {
+protected:
+    void SetUp() override
+    {
+        const char* folders = getenv("VARNHOLT_FOLDERS");
+        if (folders == nullptr || strcmp(folders, "1252") != 0) {
+            GTEST_SKIP() << "runs in the prefix with a pilot's folders, wineprefix-winxp-1252";
+        }
+        char documents[MAX_PATH] = {};
+        ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents));
+        ASSERT_STREQ(PilotDocuments, documents) << "the prefix's documents folder";
+        RealModule::SetUp();
+        base_ = PilotRoot;
+    }
+
+    // The pilot's language library in the root, and an empty flight folder.
+    std::string PrepareFolder(StandinGeneration generation)
+    {
+        Standin.Generation = generation;
+        EXPECT_TRUE(CopyFileA((StandinProgramFolder() + "language-1252.dll").c_str(),
+                              (root_ + "language.dll").c_str(), FALSE));
+        RemoveTree(StandinFlightFolder());
+        return StandinFlightFolder();
+    }
+};
+
+TEST_F(CodePage1252, SavesDeletionsAndTheSettingsFileInEachGeneration)
+{
+    const char* const within[] = {"PILOTS\\", "PILOTS\\", "FLIGHTS\\MYFLTS\\", nullptr};
+    const wchar_t* const withinW[] = {L"PILOTS\\", L"PILOTS\\", L"FLIGHTS\\MYFLTS\\", nullptr};
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        NewRoot(StandinTitle(generation));
+        std::string folder = PrepareFolder(generation);
+        EXPECT_EQ(within[generation] ? root_ + within[generation] : PilotFlights, folder);
+        WriteSetting("User", "Files", "3");
+        WriteSetting("User", "AlsoSave", PilotTitle);
+        WriteSetting("User", "AlsoInterval", "120");
+        StandinSetWord32(StandinReadyWord, 1);
+        Start(generation);
+        StandinTick(1000);
+        for (int i = 0; i < 5 * 60; i++) StandinTick(1000);
+        StandinDeinit();
+
+        std::vector<std::string> rotating;
+        size_t fixed = 0;
+        for (const StandinCall& call : StandinCalls("save")) {
+            if (call.Title == PilotTitle) {
+                fixed++;
+            } else {
+                rotating.push_back(call.Title);
+            }
+        }
+        ASSERT_EQ(5u, rotating.size());
+        EXPECT_EQ(2u, fixed);
+        // The two oldest rotating saves went; the newest three and the
+        // fixed-name save stay.
+        std::vector<std::string> expected;
+        for (const std::string& title : {rotating[2], rotating[3], rotating[4], std::string(PilotTitle)}) {
+            for (const std::string& ext : StandinExtensions()) expected.push_back(title + ext);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ListFolder(folder));
+
+        // The settings file in the pilot's root, read and written by the
+        // module, holds the title in the ANSI code page, as Windows keeps
+        // an ANSI profile file.
+        EXPECT_EQ(rotating[3].substr(9), Setting("Files", "1"));
+        EXPECT_EQ(rotating[4].substr(9), Setting("Files", "2"));
+        EXPECT_EQ(rotating[2].substr(9), Setting("Files", "3"));
+        EXPECT_EQ("3", Setting("Files", "Next"));
+        EXPECT_NE(std::string::npos, ReadFileText(Config()).find(std::string("AlsoSave=") + PilotTitle));
+
+        // The same files by their UTF-16 names: the ANSI text went through
+        // code page 1252 into the letters the pilot reads.
+        std::wstring rootW = std::wstring(PilotRootW) + Widen(StandinTitle(generation)) + L"\\";
+        std::wstring folderW = withinW[generation] ? rootW + withinW[generation] : PilotFlightsW;
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((rootW + L"Varnholt.cfg").c_str()));
+        for (const std::string& ext : StandinExtensions()) {
+            std::wstring file = folderW + PilotTitleW + Widen(ext);
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << ext;
+            file = folderW + Widen(rotating[4] + ext);
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << ext;
+        }
+        StandinUnload();
+        StandinCloseWindow();
+    }
+}
+
+}  // namespace
