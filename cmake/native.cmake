@@ -1,6 +1,7 @@
 # Native build: the module's logic against the fake platform and fake host.
 option(VARNHOLT_SANITIZE "build everything with ASan and UBSan" OFF)
 option(VARNHOLT_FUZZ "build the libFuzzer target (clang), with ASan and UBSan" OFF)
+option(VARNHOLT_BENCH "build the benchmarks (needs Google Benchmark)" OFF)
 
 set(VARNHOLT_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
@@ -16,9 +17,13 @@ add_library(varnholt_logic STATIC ${VARNHOLT_LOGIC_SOURCES})
 target_include_directories(varnholt_logic PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(varnholt_logic PRIVATE ${VARNHOLT_MODULE_FLAGS})
 
+# The fake platform and fake host, shared by the unit tests, the fuzz target
+# and the benchmarks.
+add_library(varnholt_fakes STATIC tests/unit/fake_host.cpp tests/unit/fake_platform.cpp)
+target_link_libraries(varnholt_fakes PUBLIC varnholt_logic)
+target_compile_options(varnholt_fakes PRIVATE -Wall -Wextra -Werror)
+
 if(VARNHOLT_FUZZ)
-    add_library(varnholt_fakes STATIC tests/unit/fake_host.cpp tests/unit/fake_platform.cpp)
-    target_link_libraries(varnholt_fakes PUBLIC varnholt_logic)
     add_subdirectory(tests/fuzz)
     return()
 endif()
@@ -26,6 +31,6 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 add_subdirectory(tests/unit)
-if(NOT VARNHOLT_SANITIZE)
+if(VARNHOLT_BENCH)
     add_subdirectory(bench)
 endif()

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds a configured CMake tree without the build's chatter:
-#   build.sh DIR JOBS [TARGET...]
+# Builds a configured preset's tree without the build's chatter:
+#   build.sh PRESET JOBS [TARGET...]
 # Prints nothing when the tree is up to date, one line when something was
 # rebuilt, the CMake warnings if any, and the whole log when the build fails.
-# The log stays in DIR/build.log. VARNHOLT_V=1 (`make V=1`) shows the build as it runs.
+# The log stays in build/PRESET/build.log. VARNHOLT_V=1 (`make V=1`) shows the build as it runs.
 set -uo pipefail
-dir=$1
+cd "$(dirname "$0")/.."
+preset=$1
+dir=build/$preset
 jobs=$2
 shift 2
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 
 if [ "${VARNHOLT_V:-0}" = 1 ]; then
-    exec cmake --build "$dir" -j "$jobs" "${targets[@]}"
+    exec cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
 fi
 log=$dir/build.log
-if ! cmake --build "$dir" -j "$jobs" "${targets[@]}" >"$log" 2>&1; then
+if ! cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     echo "build of $dir failed (log: $log)" >&2
     exit 1

@@ -3,7 +3,7 @@
 # what is missing; otherwise it prints the command to run and stops.
 set -euo pipefail
 
-packages=(g++ clang libclang-rt-14-dev cmake make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386 zip unzip
+packages=(g++ clang libclang-rt-14-dev cmake make clang-format googletest libgtest-dev libbenchmark-dev g++-mingw-w64-i686 wine wine32:i386 zip unzip
           python3 python3-markdown chromium)
 
 missing=()

@@ -10,9 +10,23 @@
 # ("wineprefix-winxp-1252") makes the user's documents folder that of a
 # German pilot, whose path holds a letter outside ASCII:
 #   C:\Dokumente und Einstellungen\Jürgen\Eigene Dateien
+#
+# VARNHOLT_WINE_RUN=RUN:GENERATIONS (as ctest gives it to each Wine test)
+# runs the program in the prefix's sibling wineprefix-RUN instead, and tells
+# the test program the Windows version it should find (VARNHOLT_WINDOWS),
+# the generations to fly (VARNHOLT_GENERATIONS) and, for a 1252 run, the
+# pilot's folders (VARNHOLT_FOLDERS).
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
+if [ -n "${VARNHOLT_WINE_RUN:-}" ]; then
+    run=${VARNHOLT_WINE_RUN%%:*}
+    export VARNHOLT_GENERATIONS=${VARNHOLT_WINE_RUN#*:}
+    prefix=$prefix-$run
+    export VARNHOLT_WINDOWS=${run%%-*}
+    case $run in *-1252) export VARNHOLT_FOLDERS=1252 ;; esac
+    unset VARNHOLT_WINE_RUN
+fi
 export WINEPREFIX=$prefix
 export HOME=$prefix/home
 export WINEDEBUG=${WINEDEBUG:--all}
