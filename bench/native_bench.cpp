@@ -146,7 +146,8 @@ BENCHMARK(FlightFolderOfASave);
 void LoadSettingsWithAHundredSlots(benchmark::State& state)
 {
     std::string file = "[User]\nFiles=100\n[Files]\nNext=50\n";
-    for (int i = 1; i <= 100; i++) file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
+    for (int i = 1; i <= 100; i++)
+        file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
     StartModule(file);
     for (auto _ : state) LoadSettings(Config);
     DeinitModule();
@@ -158,7 +159,8 @@ BENCHMARK(LoadSettingsWithAHundredSlots);
 void LoadSettingsCalls(benchmark::State& state)
 {
     std::string file = "[User]\nFiles=100\n[Files]\nNext=50\n";
-    for (int i = 1; i <= 100; i++) file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
+    for (int i = 1; i <= 100; i++)
+        file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
     StartModule(file);
     char value[256];
     const std::string keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
@@ -194,7 +196,6 @@ public:
     }
     std::map<std::string, double> Times;
 };
-
 
 struct Figure {
     const char* Name;
@@ -237,7 +238,8 @@ int main(int argc, char** argv)
     for (const Figure& figure : Figures) {
         auto found = reporter.Times.find(figure.Name);
         auto base = reporter.Times.find(figure.Base);
-        if (found == reporter.Times.end() || base == reporter.Times.end() || base->second <= 0) continue;
+        if (found == reporter.Times.end() || base == reporter.Times.end() || base->second <= 0)
+            continue;
         double ratio = found->second / base->second;
         bool ok = ratio <= figure.Goal;
         printf("  %-30s %8.2f x %-18s goal: at most %5.2f   %s\n", figure.Name, ratio, figure.Base,
@@ -248,9 +250,11 @@ int main(int argc, char** argv)
     auto save = reporter.Times.find("OneRotatingSave");
     auto calls = reporter.Times.find("RotatingSaveCalls");
     auto folder = reporter.Times.find("FlightFolderOfASave");
-    if (save != reporter.Times.end() && calls != reporter.Times.end() && folder != reporter.Times.end()) {
-        printf("  OneRotatingSave beside RotatingSaveCalls and FlightFolderOfASave together: %.2f x\n",
-               save->second / (calls->second + folder->second));
+    if (save != reporter.Times.end() && calls != reporter.Times.end() &&
+        folder != reporter.Times.end()) {
+        printf(
+            "  OneRotatingSave beside RotatingSaveCalls and FlightFolderOfASave together: %.2f x\n",
+            save->second / (calls->second + folder->second));
     }
     printf("native_bench: %d of %d figures within their goals\n", within, judged);
     return 0;

@@ -77,7 +77,8 @@ void Judge(const char* figure, double ratio, double goal)
     char what[64];
     snprintf(what, sizeof what, "ratio, median of %d rounds", Rounds);
     char verdict[64];
-    snprintf(verdict, sizeof verdict, "goal: at most %.2f   %s", goal, within ? "within the goal" : "OVER THE GOAL");
+    snprintf(verdict, sizeof verdict, "goal: at most %.2f   %s", goal,
+             within ? "within the goal" : "OVER THE GOAL");
     Line(what, ratio, "", verdict);
     if (within) {
         Judged.Within++;
@@ -90,7 +91,8 @@ bool Start(const std::string& root, const std::vector<std::pair<std::string, std
 {
     if (!StandinPrepareRoot(root, StandinProgramFolder() + "Varnholt.dll")) return false;
     // The 2004 host ships its language library in the root.
-    CopyFileA((StandinProgramFolder() + "language.dll").c_str(), (root + "language.dll").c_str(), FALSE);
+    CopyFileA((StandinProgramFolder() + "language.dll").c_str(), (root + "language.dll").c_str(),
+              FALSE);
     for (const auto& setting : user) {
         WritePrivateProfileStringA("User", setting.first.c_str(), setting.second.c_str(),
                                    (root + "Varnholt.cfg").c_str());
@@ -180,7 +182,8 @@ int StartWithAHundredSlots(const std::string& root)
     }
     printf("A start (InitEntry) with \"Files\" 100, %d starts a round:\n", starts);
     Line("the module's start", moduleTime / Rounds / starts * 1e3, "ms");
-    Line("its 105 profile reads and 3 writes, made directly", directTime / Rounds / starts * 1e3, "ms");
+    Line("its 105 profile reads and 3 writes, made directly", directTime / Rounds / starts * 1e3,
+         "ms");
     Judge("start", Median(ratios), 1.25);
     printf("\n");
     Stop();
@@ -287,7 +290,8 @@ int RotatingSaves(const std::string& root)
     }
     Stop();
     const double each = 1e6 / (Rounds * saves);
-    printf("One rotating save (2004, \"Files\" 10, %d saves a round), without the host's save:\n", saves);
+    printf("One rotating save (2004, \"Files\" 10, %d saves a round), without the host's save:\n",
+           saves);
     Line("the host's save handler, taken out", host * each, "us");
     Line("the module's own part of the saving tick", own * each, "us");
     Line("its necessary file operations, made directly", necessary * each, "us",

@@ -8,8 +8,8 @@
 static bool IsHostClass(const char* name, uint32_t length)
 {
     if (length < 4) return false;
-    return name[0] == 'F' && name[1] == 'S' && name[length - 4] == 'M' &&
-           name[length - 3] == 'A' && name[length - 2] == 'I' && name[length - 1] == 'N';
+    return name[0] == 'F' && name[1] == 'S' && name[length - 4] == 'M' && name[length - 3] == 'A' &&
+           name[length - 2] == 'I' && name[length - 1] == 'N';
 }
 
 // The generation whose token the title holds, tried in the table's rank
@@ -21,8 +21,10 @@ static HostGeneration GenerationFromTitle(const char* title)
         for (uint32_t generation = 0; generation < GenerationCount; generation++) {
             const GenerationRow& row = Generations[generation];
             if (row.TitleRank != rank) continue;
-            if (row.TitleToken == 0) untitled = generation;
-            else if (TextContains(title, row.TitleToken)) return static_cast<HostGeneration>(generation);
+            if (row.TitleToken == 0)
+                untitled = generation;
+            else if (TextContains(title, row.TitleToken))
+                return static_cast<HostGeneration>(generation);
         }
     }
     return static_cast<HostGeneration>(untitled);

@@ -4,6 +4,7 @@
 
 // One row a generation, in the order of HostGeneration. The title tokens are
 // tried " 2000" first: a 2000 title may name 98 as well.
+// clang-format off
 const GenerationRow Generations[] = {
     // Gen98
     {" 98", 1, 0,
@@ -30,6 +31,7 @@ const GenerationRow Generations[] = {
      {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", 0},
      false, StateOnGroundWord},
 };
+// clang-format on
 
 static_assert(sizeof Generations / sizeof Generations[0] == GenerationCount,
               "one row for every generation");

@@ -17,10 +17,10 @@ enum ServiceId : uint32_t {
 
 // State block layout: byte offsets of the words the module reads.
 enum StateOffset : uint32_t {
-    StateHoldWord = 0x268,          // 16 bits: non-zero forbids a rotating save
-    StateReadyWord = 0x11D4,        // 32 bits, where the generation has it: zero forbids it
-    StateOnGroundWord98 = 0x366,    // 16 bits, 98
-    StateOnGroundWord = 0x34E,      // 16 bits, 2000 to 2004
-    StatePositionBlock = 0x560,     // 16 bytes
+    StateHoldWord = 0x268,        // 16 bits: non-zero forbids a rotating save
+    StateReadyWord = 0x11D4,      // 32 bits, where the generation has it: zero forbids it
+    StateOnGroundWord98 = 0x366,  // 16 bits, 98
+    StateOnGroundWord = 0x34E,    // 16 bits, 2000 to 2004
+    StatePositionBlock = 0x560,   // 16 bytes
     StatePositionSize = 16,
 };

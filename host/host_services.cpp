@@ -3,9 +3,8 @@
 #include "host/module_state.h"
 
 ImportRow ImportTable[ImportRowCount] = {
-    {ServiceTickTable2004, 0}, {ServiceStateBlock, 0}, {ServiceSaveTable98, 0},
-    {ServiceUnused, 0},        {ServiceSaveTable, 0},  {ServiceTickTable, 0},
-    {ServiceEnd, 0},
+    {ServiceTickTable2004, 0}, {ServiceStateBlock, 0}, {ServiceSaveTable98, 0}, {ServiceUnused, 0},
+    {ServiceSaveTable, 0},     {ServiceTickTable, 0},  {ServiceEnd, 0},
 };
 
 void ResetImportTable()
@@ -56,7 +55,8 @@ bool SaveFlightPresent()
 
 bool SaveFlight(const char* title, const char* description)
 {
-    SaveFlightFn call = reinterpret_cast<SaveFlightFn>(GenerationEntry(CurrentGeneration().SaveFlight));
+    SaveFlightFn call =
+        reinterpret_cast<SaveFlightFn>(GenerationEntry(CurrentGeneration().SaveFlight));
     if (call == 0) return false;
     call(title, description);
     return true;

@@ -20,8 +20,8 @@ enum {
 #define VH_CONFIG_NAME "Varnholt.cfg"
 
 // Same as SHGetFolderPathA: 0 on success.
-typedef long(VH_STDCALL* GetFolderPathFn)(void* owner, int folder, void* token,
-                                          uint32_t flags, char* path);
+typedef long(VH_STDCALL* GetFolderPathFn)(void* owner, int folder, void* token, uint32_t flags,
+                                          char* path);
 
 struct ModuleStateRecord {
     OsModule Instance;          // this library, as the loader passed it

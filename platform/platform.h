@@ -50,11 +50,10 @@ void OsFreeLibrary(OsModule module);
 // Same as GetPrivateProfileStringA with a non-null section and key: a value
 // longer than size - 1 is cut to size - 1; the result is the number of
 // characters stored, without the NUL.
-uint32_t OsGetPrivateProfileString(const char* section, const char* key,
-                                   const char* fallback, char* value,
-                                   uint32_t size, const char* file);
-bool OsWritePrivateProfileString(const char* section, const char* key,
-                                 const char* value, const char* file);
+uint32_t OsGetPrivateProfileString(const char* section, const char* key, const char* fallback,
+                                   char* value, uint32_t size, const char* file);
+bool OsWritePrivateProfileString(const char* section, const char* key, const char* value,
+                                 const char* file);
 
 // User-interface services. OsEnumWindows visits top-level windows in the
 // system's order and answers as EnumWindows does: false also when the visitor

@@ -58,15 +58,14 @@ void OsFreeLibrary(OsModule module)
     FreeLibrary(static_cast<HMODULE>(module));
 }
 
-uint32_t OsGetPrivateProfileString(const char* section, const char* key,
-                                   const char* fallback, char* value,
-                                   uint32_t size, const char* file)
+uint32_t OsGetPrivateProfileString(const char* section, const char* key, const char* fallback,
+                                   char* value, uint32_t size, const char* file)
 {
     return GetPrivateProfileStringA(section, key, fallback, value, size, file);
 }
 
-bool OsWritePrivateProfileString(const char* section, const char* key,
-                                 const char* value, const char* file)
+bool OsWritePrivateProfileString(const char* section, const char* key, const char* value,
+                                 const char* file)
 {
     return WritePrivateProfileStringA(section, key, value, file) != 0;
 }

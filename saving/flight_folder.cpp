@@ -1,8 +1,8 @@
 #include "saving/flight_folder.h"
 
 #include "host/module_state.h"
-#include "text/text.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 // The documents folder, then the 2004 host's subfolder, named by its language
 // library when it can be had.

@@ -5,11 +5,11 @@
 #include <stdint.h>
 
 enum {
-    FlightPathSize = 1024,       // the working path buffer, with NUL
-    LanguageStringId = 0x9000,   // names the 2004 host's documents subfolder
-    LanguageStringSize = 128,    // at most 127 characters are stored
-    DocumentsFolderId = 5,       // the user's personal documents folder
-    DocumentsPathSize = 260,     // what SHGetFolderPathA may write, with NUL
+    FlightPathSize = 1024,      // the working path buffer, with NUL
+    LanguageStringId = 0x9000,  // names the 2004 host's documents subfolder
+    LanguageStringSize = 128,   // at most 127 characters are stored
+    DocumentsFolderId = 5,      // the user's personal documents folder
+    DocumentsPathSize = 260,    // what SHGetFolderPathA may write, with NUL
     // A title made safe by MakeFileTitle: a name of up to 127 characters and
     // the underscore that may go in front of it, with NUL.
     FileTitleSize = 129,

@@ -2,10 +2,10 @@
 
 #include "host/host_services.h"
 #include "host/module_state.h"
-#include "text/text.h"
 #include "platform/platform.h"
 #include "saving/flight_folder.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 #define VH_AUTO_DESCRIPTION \
     "This was saved automatically by Varnholt on the day and at the time indicated by the name"
@@ -25,7 +25,6 @@ void ResetRotatingSave()
 }
 
 static const char DayLetters[] = "SunMonTueWedThuFriSat";
-
 
 static void NameSlot(char* name)
 {

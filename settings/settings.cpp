@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "text/text.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 SettingsRecord Settings = {};
 
@@ -13,8 +13,8 @@ void ResetSettings()
 }
 
 // A key that is missing or empty reads as 0 characters: absent.
-static bool ReadValue(const char* path, const char* section, const char* key,
-                      char* value, uint32_t size)
+static bool ReadValue(const char* path, const char* section, const char* key, char* value,
+                      uint32_t size)
 {
     value[0] = 0;
     uint32_t got = OsGetPrivateProfileString(section, key, "", value, size, path);

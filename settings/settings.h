@@ -9,21 +9,21 @@
 
 // Limits, each counting the NUL.
 enum {
-    MaxFileCount = 100,     // slots in the rotation
-    SlotNameSize = 32,      // a slot name is at most 31 characters
-    AlsoSaveNameSize = 128, // the fixed-name save's title
-    SettingValueSize = 127, // a value is read up to 126 characters
+    MaxFileCount = 100,      // slots in the rotation
+    SlotNameSize = 32,       // a slot name is at most 31 characters
+    AlsoSaveNameSize = 128,  // the fixed-name save's title
+    SettingValueSize = 127,  // a value is read up to 126 characters
     DefaultIntervalMs = 60000,
     DefaultFileCount = 10,
 };
 
 struct SettingsRecord {
-    uint32_t IntervalMs;      // between rotating saves
-    uint32_t AlsoIntervalMs;  // between fixed-name saves
-    uint32_t FileCount;       // slots in use, 0 to 100; 0 turns rotating saves off
-    bool SaveOnGround;        // rotating saves may run on the ground
+    uint32_t IntervalMs;                  // between rotating saves
+    uint32_t AlsoIntervalMs;              // between fixed-name saves
+    uint32_t FileCount;                   // slots in use, 0 to 100; 0 turns rotating saves off
+    bool SaveOnGround;                    // rotating saves may run on the ground
     char AlsoSaveName[AlsoSaveNameSize];  // empty turns the fixed-name save off
-    uint32_t SlotCursor;      // 0-based slot of the next rotating save
+    uint32_t SlotCursor;                  // 0-based slot of the next rotating save
     char SlotNames[MaxFileCount][SlotNameSize];  // empty = the slot holds no save
 };
 

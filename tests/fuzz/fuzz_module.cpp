@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenWindows(in);
     Fake.Tick = in.ConsumeIntegral<uint32_t>();
     DllMain(nullptr, 1, nullptr);
-    ConnectFakeHost(static_cast<HostGeneration>(in.ConsumeIntegralInRange<uint32_t>(0, GenerationCount - 1)));
+    ConnectFakeHost(
+        static_cast<HostGeneration>(in.ConsumeIntegralInRange<uint32_t>(0, GenerationCount - 1)));
     if (in.ConsumeIntegralInRange(0, 7) == 0) ClearRow(in.ConsumeIntegralInRange(0, 0x2C));
     Host.FlightFolder = "C:\\Sim\\PILOTS\\";
     InitModule();

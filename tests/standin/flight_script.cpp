@@ -80,7 +80,8 @@ bool ParseFlightScript(const std::string& text, FlightScript* script, std::strin
         if (!(words >> step.Phase)) return fail("a phase name must follow the time");
         while (words >> word) {
             if (!ParseSetting(word, &step)) {
-                return fail("'" + word + "' is not ground=, hold=, ready=, moving= or writes= with 0 or 1");
+                return fail("'" + word +
+                            "' is not ground=, hold=, ready=, moving= or writes= with 0 or 1");
             }
         }
         ended = step.Phase == "end";

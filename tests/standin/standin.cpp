@@ -48,7 +48,8 @@ LONG CALLBACK SeeStateRead(EXCEPTION_POINTERS* info)
     if (record->ExceptionCode != STATUS_GUARD_PAGE_VIOLATION || record->NumberParameters < 2) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(record->ExceptionInformation[1]);
+    const unsigned char* at =
+        reinterpret_cast<const unsigned char*>(record->ExceptionInformation[1]);
     if (GuardedState == nullptr || at < GuardedState || at >= GuardedState + 4096) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
@@ -176,14 +177,18 @@ void Serve()
         for (void*& entry : table) entry = reinterpret_cast<void*>(Unexpected);
     }
     const SimHostKind& host = SimHosts[Standin.Generation];
-    void* const saves[] = {Served<0x03, 16>(), Served<0x2C, 19>(), Served<0x2C, 14>(), Served<0x2C, 12>()};
-    static_assert(sizeof saves / sizeof saves[0] == SimGenerationCount, "a save entry a generation");
+    void* const saves[] = {Served<0x03, 16>(), Served<0x2C, 19>(), Served<0x2C, 14>(),
+                           Served<0x2C, 12>()};
+    static_assert(sizeof saves / sizeof saves[0] == SimGenerationCount,
+                  "a save entry a generation");
     TableOf(host.SaveTable)[host.SaveIndex] = saves[Standin.Generation];
     bool is2004 = host.TickTable == 0x01;
     TableOf(host.TickTable)[host.RegisterIndex] =
-        is2004 ? reinterpret_cast<void*>(Registration<0x01, 270>) : reinterpret_cast<void*>(Registration<0x04, 6>);
+        is2004 ? reinterpret_cast<void*>(Registration<0x01, 270>)
+               : reinterpret_cast<void*>(Registration<0x04, 6>);
     TableOf(host.TickTable)[host.UnregisterIndex] =
-        is2004 ? reinterpret_cast<void*>(Registration<0x01, 271>) : reinterpret_cast<void*>(Registration<0x04, 7>);
+        is2004 ? reinterpret_cast<void*>(Registration<0x01, 271>)
+               : reinterpret_cast<void*>(Registration<0x04, 7>);
 }
 
 // The host's hold on the module's clock: its import table entries for the
@@ -193,7 +198,8 @@ bool PatchClock(HMODULE module)
     BYTE* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
     int patched = 0;
     for (; desc->Name != 0; desc++) {
@@ -205,8 +211,10 @@ bool PatchClock(HMODULE module)
             auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             const char* name = reinterpret_cast<const char*>(byName->Name);
             DWORD target = 0;
-            if (strcmp(name, "GetTickCount") == 0) target = reinterpret_cast<DWORD>(HostGetTickCount);
-            if (strcmp(name, "GetLocalTime") == 0) target = reinterpret_cast<DWORD>(HostGetLocalTime);
+            if (strcmp(name, "GetTickCount") == 0)
+                target = reinterpret_cast<DWORD>(HostGetTickCount);
+            if (strcmp(name, "GetLocalTime") == 0)
+                target = reinterpret_cast<DWORD>(HostGetLocalTime);
             if (target == 0) continue;
             DWORD old = 0;
             VirtualProtect(&slots->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old);
@@ -267,12 +275,14 @@ bool RemoveTree(const std::string& folder)
         FindClose(find);
     }
     std::string bare = folder.substr(0, folder.size() - 1);
-    return RemoveDirectoryA(bare.c_str()) != 0 || GetFileAttributesA(bare.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return RemoveDirectoryA(bare.c_str()) != 0 ||
+           GetFileAttributesA(bare.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 static bool MakeFolders(const std::string& folder)
 {
-    for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1)) {
+    for (size_t at = folder.find('\\', 3); at != std::string::npos;
+         at = folder.find('\\', at + 1)) {
         std::string part = folder.substr(0, at);
         if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             return false;
@@ -392,7 +402,8 @@ bool StandinLoad()
     Standin.Module = LoadLibraryA((Standin.Root + "MODULES\\Varnholt.dll").c_str());
     if (Standin.Module == nullptr) return false;
     Standin.Linkage = reinterpret_cast<HostLinkage*>(GetProcAddress(Standin.Module, "Linkage"));
-    Standin.Imports = reinterpret_cast<HostImportRow*>(GetProcAddress(Standin.Module, "ImportTable"));
+    Standin.Imports =
+        reinterpret_cast<HostImportRow*>(GetProcAddress(Standin.Module, "ImportTable"));
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
     Standin.ClockPatched = Standin.PatchClockOnLoad && PatchClock(Standin.Module);
     FillImportTable();
@@ -519,7 +530,8 @@ static std::string DocumentsFlightFolder()
 std::string StandinFlightFolder()
 {
     const SimHostKind& host = SimHosts[Standin.Generation];
-    std::string folder = host.FolderBelowRoot ? Standin.Root + host.FolderBelowRoot : DocumentsFlightFolder();
+    std::string folder =
+        host.FolderBelowRoot ? Standin.Root + host.FolderBelowRoot : DocumentsFlightFolder();
     if (!folder.empty()) MakeFolders(folder);
     return folder;
 }

@@ -24,9 +24,9 @@ struct SimHostKind {
     const char* Title;  // of its main window
     uint32_t SaveTable, SaveIndex;
     uint32_t TickTable, RegisterIndex, UnregisterIndex;
-    const char* FolderBelowRoot;     // where it saves; 0: the documents folder
-    const char* const* Extensions;   // of one save's files
-    uint32_t OnGroundOffset;         // in its state block
+    const char* FolderBelowRoot;    // where it saves; 0: the documents folder
+    const char* const* Extensions;  // of one save's files
+    uint32_t OnGroundOffset;        // in its state block
     bool HasReadyWord;
 };
 

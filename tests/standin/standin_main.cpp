@@ -110,7 +110,8 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
             for (int g = 0; g < SimGenerationCount; g++) {
                 if (name == SimHosts[g].Name) found = g;
             }
-            if (found < 0) return Fail("the generation is 98, 2000, 2002 or 2004, not '" + name + "'");
+            if (found < 0)
+                return Fail("the generation is 98, 2000, 2002 or 2004, not '" + name + "'");
             options->Generation = static_cast<StandinGeneration>(found);
         } else if (arg == "--root") {
             options->Root = WindowsPath(value);
@@ -197,7 +198,8 @@ void ApplyState(const Flight& flight)
 {
     StandinSetWord16(StandinHoldWord, static_cast<uint16_t>(flight.Hold));
     StandinSetWord32(StandinReadyWord, static_cast<uint32_t>(flight.Ready));
-    StandinSetWord16(SimHosts[Standin.Generation].OnGroundOffset, static_cast<uint16_t>(flight.Ground));
+    StandinSetWord16(SimHosts[Standin.Generation].OnGroundOffset,
+                     static_cast<uint16_t>(flight.Ground));
     StandinSetWord32(StandinPosition, flight.Position);
     Standin.WriteFlightFiles = flight.Writes != 0;
 }
@@ -230,7 +232,8 @@ void DescribeDeleted(const std::vector<std::string>& files, uint32_t at)
         saves.back().second += (saves.back().second.empty() ? "" : " ") + ext;
     }
     for (const auto& save : saves) {
-        printf("%s   deleted   %-28s %s\n", Clock(at).c_str(), save.first.c_str(), save.second.c_str());
+        printf("%s   deleted   %-28s %s\n", Clock(at).c_str(), save.first.c_str(),
+               save.second.c_str());
     }
 }
 
@@ -243,7 +246,8 @@ void Describe(const StandinCall& call, uint32_t at, Flight* flight, bool* rotati
         if (call.Wrote) {
             printf("%s   saved     %-28s %s\n", Clock(at).c_str(), call.Title.c_str(), kind);
         } else {
-            printf("%s   asked; no files written: %s %s\n", Clock(at).c_str(), call.Title.c_str(), kind);
+            printf("%s   asked; no files written: %s %s\n", Clock(at).c_str(), call.Title.c_str(),
+                   kind);
         }
         if (rotating) {
             *rotatingSaved = true;
@@ -278,7 +282,8 @@ void Replay(const FlightScript& script, const Options& options)
             double due = static_cast<double>(at) / options.Factor / 1000.0;
             for (;;) {
                 QueryPerformanceCounter(&now);
-                if (static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart >= due) break;
+                if (static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart >= due)
+                    break;
                 Sleep(1);
             }
         }
@@ -321,13 +326,15 @@ std::set<std::string> WrittenThisRun()
 // before: the flight folder's files when the stand-in started. Those that
 // this run did not write again are marked, so that an earlier run's
 // leftovers do not pass for this run's saves.
-void PrintEnd(const std::string& folder, const std::string& config, const std::vector<std::string>& before)
+void PrintEnd(const std::string& folder, const std::string& config,
+              const std::vector<std::string>& before)
 {
     std::set<std::string> written = WrittenThisRun();
     printf("\nAt the end:\n");
     PrintPlace("Flight folder:", folder);
     for (const std::string& name : ListFolder(folder)) {
-        bool leftover = std::binary_search(before.begin(), before.end(), name) && written.count(name) == 0;
+        bool leftover =
+            std::binary_search(before.begin(), before.end(), name) && written.count(name) == 0;
         if (leftover) {
             printf("  %-30s  (there before this run)\n", name.c_str());
         } else {
@@ -370,7 +377,8 @@ int Run(const Options& given)
         !FileExists(options.Root + "MODULES\\Varnholt.dll")) {
         return Fail(options.Root + " is not empty and is not a stand-in root; it is left alone");
     }
-    if (!StandinPrepareRoot(options.Root, options.Module)) return Fail("cannot make " + options.Root);
+    if (!StandinPrepareRoot(options.Root, options.Module))
+        return Fail("cannot make " + options.Root);
     std::string config = options.Root + "Varnholt.cfg";
     if (!options.Settings.empty() && !CopyFileA(options.Settings.c_str(), config.c_str(), FALSE)) {
         return Fail("cannot copy the settings file " + options.Settings);
@@ -394,18 +402,23 @@ int Run(const Options& given)
 
     const bool onGround = _strnicmp(Setting(config, "User", "SaveOnGround").c_str(), "yes", 3) == 0;
     std::string also = Setting(config, "User", "AlsoSave");
-    std::string pace = options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
+    std::string pace =
+        options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
     printf("Stand-in %s, %s, a tick every %u ms\n", StandinTitle(options.Generation), pace.c_str(),
            options.TickMs);
     PrintPlace("Simulator root:", options.Root);
     PrintPlace("Flight folder:", folder);
     if (!before.empty()) {
-        printf("%-16s(it holds %u files from before this run)\n", "", static_cast<unsigned>(before.size()));
+        printf("%-16s(it holds %u files from before this run)\n", "",
+               static_cast<unsigned>(before.size()));
     }
     PrintPlace("Settings file:", config);
-    printf("Settings: Interval %s s, Files %s, SaveOnGround %s", Setting(config, "User", "Interval").c_str(),
-           Setting(config, "User", "Files").c_str(), onGround ? "yes" : "no");
-    if (!also.empty()) printf(", AlsoSave \"%s\" every %s s", also.c_str(), Setting(config, "User", "AlsoInterval").c_str());
+    printf("Settings: Interval %s s, Files %s, SaveOnGround %s",
+           Setting(config, "User", "Interval").c_str(), Setting(config, "User", "Files").c_str(),
+           onGround ? "yes" : "no");
+    if (!also.empty())
+        printf(", AlsoSave \"%s\" every %s s", also.c_str(),
+               Setting(config, "User", "AlsoInterval").c_str());
     printf("\n\n  time   event\n");
 
     Replay(script, options);

@@ -18,7 +18,8 @@ const uint32_t TableIds[4] = {ServiceTickTable2004, ServiceSaveTable98, ServiceS
 template <uint32_t Id, uint32_t Index, bool Unregister>
 void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
 {
-    Host.Calls.push_back({Unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
+    Host.Calls.push_back(
+        {Unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
 }
 
 template <uint32_t Id, uint32_t Index>
@@ -59,14 +60,19 @@ struct Served {
 template <uint32_t SaveId, uint32_t SaveIndex, uint32_t TickId, uint32_t RegisterIndex>
 constexpr Served ServedAt()
 {
-    return {SaveId, SaveIndex, reinterpret_cast<void*>(Save<SaveId, SaveIndex>), TickId, RegisterIndex,
-            RegisterIndex + 1, reinterpret_cast<void*>(Registration<TickId, RegisterIndex, false>),
+    return {SaveId,
+            SaveIndex,
+            reinterpret_cast<void*>(Save<SaveId, SaveIndex>),
+            TickId,
+            RegisterIndex,
+            RegisterIndex + 1,
+            reinterpret_cast<void*>(Registration<TickId, RegisterIndex, false>),
             reinterpret_cast<void*>(Registration<TickId, RegisterIndex + 1, true>)};
 }
 const Served ServedBy[] = {
-    ServedAt<ServiceSaveTable98, 16, ServiceTickTable, 6>(),    // 98
-    ServedAt<ServiceSaveTable, 19, ServiceTickTable, 6>(),      // 2000
-    ServedAt<ServiceSaveTable, 14, ServiceTickTable, 6>(),      // 2002
+    ServedAt<ServiceSaveTable98, 16, ServiceTickTable, 6>(),      // 98
+    ServedAt<ServiceSaveTable, 19, ServiceTickTable, 6>(),        // 2000
+    ServedAt<ServiceSaveTable, 14, ServiceTickTable, 6>(),        // 2002
     ServedAt<ServiceSaveTable, 12, ServiceTickTable2004, 270>(),  // 2004
 };
 static_assert(sizeof ServedBy / sizeof ServedBy[0] == GenerationCount, "one row a generation");

@@ -11,10 +11,10 @@
 #include "module/module.h"
 
 struct FakeHostCall {
-    std::string Name;   // "register", "unregister", "save" or "unexpected"
-    uint32_t Table;     // identifier of the table the entry was found in
-    uint32_t Entry;     // entry index
-    uint32_t Kind;      // the registration's first argument
+    std::string Name;  // "register", "unregister", "save" or "unexpected"
+    uint32_t Table;    // identifier of the table the entry was found in
+    uint32_t Entry;    // entry index
+    uint32_t Kind;     // the registration's first argument
     TickHandler Handler;
     std::string Title;
     std::string Description;
@@ -38,7 +38,7 @@ extern FakeHostState Host;
 // generation does not serve record "unexpected") and the state block, with
 // the host flying, ready and airborne.
 void ConnectFakeHost(HostGeneration generation);
-void ClearRow(uint32_t id);       // the host leaves that row at 0
+void ClearRow(uint32_t id);  // the host leaves that row at 0
 void ClearEntry(uint32_t id, uint32_t index);
 
 void SetWord16(uint32_t offset, uint16_t value);

@@ -37,7 +37,8 @@ void ResetFake()
 {
     Fake = FakePlatformState();
     AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2004");
-    AddLibrary("SHFolder.DLL").Procs["SHGetFolderPathA"] = reinterpret_cast<void*>(FakeGetFolderPath);
+    AddLibrary("SHFolder.DLL").Procs["SHGetFolderPathA"] =
+        reinterpret_cast<void*>(FakeGetFolderPath);
 }
 
 void AddHostWindow(const std::string& className, const std::string& title, uint32_t thread)
@@ -51,7 +52,8 @@ void AddUser32(bool internal)
 {
     FakeLibrary& user = AddLibrary("USER32.DLL");
     user.Resident = true;
-    if (internal) user.Procs["InternalGetWindowText"] = reinterpret_cast<void*>(FakeInternalGetWindowText);
+    if (internal)
+        user.Procs["InternalGetWindowText"] = reinterpret_cast<void*>(FakeInternalGetWindowText);
 }
 
 FakeLibrary& AddLibrary(const std::string& name)
@@ -99,7 +101,8 @@ void SetProfileText(const std::string& path, const std::string& text)
         }
         size_t equals = line.find('=');
         if (equals == std::string::npos || profile.empty()) continue;
-        profile.back().Keys.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+        profile.back().Keys.push_back(
+            {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
     }
     Fake.Profiles[Lower(path)] = profile;
 }
@@ -273,8 +276,10 @@ OsModule OsGetModuleHandle(const char* name)
 void* OsGetProcAddress(OsModule module, const char* name)
 {
     FakeLibrary* library = LibraryOf(module);
-    std::string call = std::string("GetProcAddress ") + (library ? library->Name : "?") + " " + name;
-    if (Failing(call) || library == nullptr || (library->Loads == 0 && !library->Resident)) return 0;
+    std::string call =
+        std::string("GetProcAddress ") + (library ? library->Name : "?") + " " + name;
+    if (Failing(call) || library == nullptr || (library->Loads == 0 && !library->Resident))
+        return 0;
     auto found = library->Procs.find(name);
     return found == library->Procs.end() ? 0 : found->second;
 }
@@ -303,8 +308,8 @@ uint32_t OsGetPrivateProfileString(const char* section, const char* key, const c
 bool OsWritePrivateProfileString(const char* section, const char* key, const char* value,
                                  const char* file)
 {
-    std::string call = std::string("WritePrivateProfileString ") + section + " " + key + "=" +
-                       value + " " + file;
+    std::string call =
+        std::string("WritePrivateProfileString ") + section + " " + key + "=" + value + " " + file;
     if (Failing(call) || Fake.ReadOnlyProfiles.count(Lower(file)) != 0) return false;
     SetProfileValue(file, section, key, value);
     return true;

@@ -23,7 +23,7 @@ struct FakeLibrary {
     std::string Name;  // as LoadLibrary must be asked for it, any case
     std::map<std::string, void*> Procs;
     std::map<uint32_t, std::string> Strings;
-    int Loads = 0;  // loads not yet freed
+    int Loads = 0;          // loads not yet freed
     bool Resident = false;  // a system library, loaded with the process
 };
 

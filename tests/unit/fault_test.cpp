@@ -166,7 +166,8 @@ TEST_F(FaultInjection, EveryHostPieceLeftOutInTurn)
             DeinitModule();
             EXPECT_EQ("", BrokenInvariant(true));
             int rotating = 0, fixed = 0;
-            for (const FakeHostCall& call : HostCalls("save")) (call.Title == "Keep" ? fixed : rotating)++;
+            for (const FakeHostCall& call : HostCalls("save"))
+                (call.Title == "Keep" ? fixed : rotating)++;
             EXPECT_EQ(piece.Rotating ? 12 : 0, rotating);
             EXPECT_EQ(piece.Fixed ? 7 : 0, fixed);
             EXPECT_TRUE(HostCalls("unexpected").empty());

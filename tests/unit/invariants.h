@@ -23,7 +23,8 @@ inline std::string BrokenInvariant(bool afterStop)
             return "slot name " + std::to_string(i + 1) + " not ended within 31 characters";
         }
     }
-    if (memchr(Settings.AlsoSaveName, 0, AlsoSaveNameSize) == nullptr) return "AlsoSave name not ended";
+    if (memchr(Settings.AlsoSaveName, 0, AlsoSaveNameSize) == nullptr)
+        return "AlsoSave name not ended";
     if (memchr(Module.RootDir, 0, RootDirSize) == nullptr) return "RootDir not ended";
     if (memchr(Module.ConfigPath, 0, RootFilePathSize) == nullptr) return "ConfigPath not ended";
     if (Settings.IntervalMs < 1000 || Settings.AlsoIntervalMs < 1000) return "sub-second interval";

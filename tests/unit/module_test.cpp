@@ -34,14 +34,22 @@ const DetectCase DetectCases[] = {
     {"case-sensitive", {{Me, "fs98main", "x 2002"}}, Gen98, 0},
     {"empty title", {{Me, "FS98MAIN", ""}}, Gen2004, 0x0900},
     {"other process ignored",
-     {{Other, "FS98MAIN", "x 2002"}, {Me, "FS98MAIN", "x 2000"}}, Gen2000, 0},
+     {{Other, "FS98MAIN", "x 2002"}, {Me, "FS98MAIN", "x 2000"}},
+     Gen2000,
+     0},
     {"first match wins",
-     {{Me, "Other", "x 2002"}, {Me, "FS98MAIN", "x 98"}, {Me, "FS98MAIN", "x 2002"}}, Gen98, 0},
+     {{Me, "Other", "x 2002"}, {Me, "FS98MAIN", "x 98"}, {Me, "FS98MAIN", "x 2002"}},
+     Gen98,
+     0},
     {"only the other process", {{Other, "FS98MAIN", "x 2004"}}, Gen98, 0},
     {"long title is cut, not overrun",
-     {{Me, "FS98MAIN", std::string(300, 'a') + " 2002"}}, Gen2004, 0x0900},
+     {{Me, "FS98MAIN", std::string(300, 'a') + " 2002"}},
+     Gen2004,
+     0x0900},
     {"token inside the 254 characters",
-     {{Me, "FS98MAIN", std::string(249, 'a') + " 2002"}}, Gen2002, 0x0800},
+     {{Me, "FS98MAIN", std::string(249, 'a') + " 2002"}},
+     Gen2002,
+     0x0800},
     {"class longer than 255", {{Me, "FS" + std::string(300, 'x') + "MAIN", "x 2002"}}, Gen98, 0},
 };
 
@@ -74,16 +82,21 @@ TEST_F(Detection, AWindowOfAnotherThreadNeverHangsTheLoad)
         const char* ReadBy;
     };
     const Case cases[] = {
-        {"NT, busy", true, true, "Microsoft Flight Simulator 2002", Gen2002, "InternalGetWindowText"},
+        {"NT, busy", true, true, "Microsoft Flight Simulator 2002", Gen2002,
+         "InternalGetWindowText"},
         {"NT, idle", true, false, "Flight Simulator 98", Gen98, "InternalGetWindowText"},
         {"NT, other letters", true, true, "Flugsimulator f\xFCr J\xFCrgen 2000", Gen2000,
          "InternalGetWindowText"},
-        {"NT, token right after them", true, true, "\xC9" "dition\xA0 98", Gen98, "InternalGetWindowText"},
+        {"NT, token right after them", true, true,
+         "\xC9"
+         "dition\xA0 98",
+         Gen98, "InternalGetWindowText"},
         {"NT, long title cut", true, true, std::string(300, 'a') + " 2002", Gen2004,
          "InternalGetWindowText"},
         {"NT, token in the 254", true, true, std::string(249, 'a') + " 2002", Gen2002,
          "InternalGetWindowText"},
-        {"98, idle", false, false, "Flight Simulator 98", Gen98, "SendMessageTimeout WM_GETTEXT 1000"},
+        {"98, idle", false, false, "Flight Simulator 98", Gen98,
+         "SendMessageTimeout WM_GETTEXT 1000"},
         {"98, busy: taken as empty", false, true, "Flight Simulator 98", Gen2004,
          "SendMessageTimeout WM_GETTEXT 1000"},
     };
@@ -214,8 +227,10 @@ struct RegistrationPlace {
 
 TEST_F(Lifecycle, RegistersOnceThroughTheGenerationsEntry)
 {
-    const RegistrationPlace places[] = {
-        {Gen98, 0x04, 6, 7}, {Gen2000, 0x04, 6, 7}, {Gen2002, 0x04, 6, 7}, {Gen2004, 0x01, 270, 271}};
+    const RegistrationPlace places[] = {{Gen98, 0x04, 6, 7},
+                                        {Gen2000, 0x04, 6, 7},
+                                        {Gen2002, 0x04, 6, 7},
+                                        {Gen2004, 0x01, 270, 271}};
     for (const RegistrationPlace& p : places) {
         SCOPED_TRACE(TitleOf(p.Generation));
         SetUp();
@@ -247,7 +262,7 @@ TEST_F(Lifecycle, AbsentRegistrationIsSkipped)
     struct Case {
         const char* Name;
         HostGeneration Generation;
-        uint32_t Row;  // row left at 0, or 0 for none
+        uint32_t Row;           // row left at 0, or 0 for none
         uint32_t Table, Entry;  // entry left at 0, or 0 for none
     };
     const Case cases[] = {
@@ -277,7 +292,8 @@ TEST_F(Lifecycle, ShellFolderLibraryLoadedQuietlyAndFreedAtStop)
     };
     const Case cases[] = {
         {"SHFolder.DLL", {"LoadLibrary SHFolder.DLL"}},
-        {"C:\\Sim\\SHFolder.DLL", {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
+        {"C:\\Sim\\SHFolder.DLL",
+         {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
         {nullptr, {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
     };
     void* const function = reinterpret_cast<void*>(0x1234);

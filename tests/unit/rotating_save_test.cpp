@@ -41,9 +41,10 @@ TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
     auto saves = HostCalls("save");
     ASSERT_EQ(1u, saves.size());
     EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
-    EXPECT_EQ("This was saved automatically by Varnholt on the day and at the time indicated by "
-              "the name",
-              saves[0].Description);
+    EXPECT_EQ(
+        "This was saved automatically by Varnholt on the day and at the time indicated by "
+        "the name",
+        saves[0].Description);
     EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
     EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
     EXPECT_EQ(1u, Settings.SlotCursor);
@@ -57,8 +58,10 @@ TEST_F(RotatingSaveTest, NamesFromTheLocalTime)
         const char* Name;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, "Sun 000000"},   {6, 23, 59, 59, "Sat 235959"},
-        {3, 9, 5, 7, "Wed 090507"},   {1, 14, 30, 5, "Mon 143005"},
+        {0, 0, 0, 0, "Sun 000000"},
+        {6, 23, 59, 59, "Sat 235959"},
+        {3, 9, 5, 7, "Wed 090507"},
+        {1, 14, 30, 5, "Mon 143005"},
         // Out of range from the clock: still a bounded name.
         {9, 65535, 65535, 65535, "Tue 655356553565535"},
     };
@@ -118,7 +121,8 @@ TEST_F(RotatingSaveTest, OrderOfTheWork)
     RotatingSave();
     std::vector<std::string> work;
     for (const std::string& call : Fake.Calls) {
-        if (call.rfind("remove", 0) == 0 || call.rfind("Write", 0) == 0 || call.rfind("host", 0) == 0) {
+        if (call.rfind("remove", 0) == 0 || call.rfind("Write", 0) == 0 ||
+            call.rfind("host", 0) == 0) {
             work.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
         }
     }
@@ -126,7 +130,7 @@ TEST_F(RotatingSaveTest, OrderOfTheWork)
         "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
         "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
         "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "WritePrivateProfileString Files",         "host save",
+        "WritePrivateProfileString Files",           "host save",
         "WritePrivateProfileString Files",
     };
     EXPECT_EQ(expected, work);
@@ -246,7 +250,8 @@ TEST_F(RotatingSaveTest, FlightFolderKeepsTheLastFileCountSaves)
     }
     std::set<std::string> expected;
     for (int i = 4; i < 7; i++) {
-        for (const std::string& path : FilesOf(Host.FlightFolder, "Mon 14300" + std::to_string(i), Gen2002)) {
+        for (const std::string& path :
+             FilesOf(Host.FlightFolder, "Mon 14300" + std::to_string(i), Gen2002)) {
             expected.insert(Lower(path));
         }
     }
@@ -263,8 +268,8 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
     struct Case {
         const char* Name;
         HostGeneration Generation;
-        const char* File;      // the settings file; the cursor is at slot 2
-        const char* OnDisk;    // a file in the flight folder, or null
+        const char* File;    // the settings file; the cursor is at slot 2
+        const char* OnDisk;  // a file in the flight folder, or null
         bool Deleted;
     };
     const std::string folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
@@ -293,8 +298,9 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
         std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : folder2002;
         if (c.OnDisk != nullptr) Fake.Disk.insert(Lower(folder + c.OnDisk));
         RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
-                  Fake.Removed);
+        EXPECT_EQ(
+            c.Deleted ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+            Fake.Removed);
         EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
         EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
         ASSERT_EQ(1u, HostCalls("save").size());
@@ -364,11 +370,9 @@ TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
         bool Deleted;
     };
     const Case cases[] = {
-        {"Varnholt Mine", "Mine", false},
-        {"varnholt MINE", "Mine", false},
+        {"Varnholt Mine", "Mine", false},   {"varnholt MINE", "Mine", false},
         {"Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
-        {"Varnholt Mine", "Mine2", true},
-        {"Mine", "Mine", true},
+        {"Varnholt Mine", "Mine2", true},   {"Mine", "Mine", true},
     };
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
     for (const Case& c : cases) {
@@ -394,11 +398,12 @@ TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
     for (size_t length : {31u, 32u, 33u}) {
         SCOPED_TRACE(length);
         SetUp();
-        StartWith(Gen2002, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') +
-                               "\n2=Sun 010101\n");
+        StartWith(Gen2002,
+                  "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
         OnDisk(folder, "Sun 010101", Gen2002);
         RotatingSave();
-        EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002) : std::vector<std::string>{},
+        EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002)
+                               : std::vector<std::string>{},
                   Fake.Removed);
         EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
         EXPECT_EQ(1u, HostCalls("save").size());

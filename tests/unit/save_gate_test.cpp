@@ -65,12 +65,14 @@ TEST_F(SaveGate, OnGroundWordSitsWhereTheGenerationKeepsIt)
         HostGeneration Generation;
         uint32_t Own, Other;
     };
-    const Case cases[] = {
-        {Gen98, 0x366, 0x34E}, {Gen2000, 0x34E, 0x366}, {Gen2002, 0x34E, 0x366}, {Gen2004, 0x34E, 0x366}};
+    const Case cases[] = {{Gen98, 0x366, 0x34E},
+                          {Gen2000, 0x34E, 0x366},
+                          {Gen2002, 0x34E, 0x366},
+                          {Gen2004, 0x34E, 0x366}};
     for (const Case& c : cases) {
         for (bool onGround : {false, true}) {
-            SCOPED_TRACE(testing::Message() << TitleOf(c.Generation)
-                                            << (onGround ? ", on the ground" : ", airborne"));
+            SCOPED_TRACE(testing::Message()
+                         << TitleOf(c.Generation) << (onGround ? ", on the ground" : ", airborne"));
             SetUp();
             Module.Generation = c.Generation;
             ConnectFakeHost(c.Generation);

@@ -71,24 +71,54 @@ TEST_F(Scheduler, FiringTimesOfEachSchedule)
     const Case cases[] = {
         // The first tick starts the schedule and never saves; 1000 ms ticks
         // give 60 s gaps, not 61 s.
-        {"rotating, from the first tick", "Interval=60\n", 10000, 185000, 1000,
-         {70000, 130000, 190000}, {}},
+        {"rotating, from the first tick",
+         "Interval=60\n",
+         10000,
+         185000,
+         1000,
+         {70000, 130000, 190000},
+         {}},
         // Stamped 500 ms early, so the next comes 9.5 s after a firing.
-        {"rotating, half a grain of slack", "Interval=10\n", 1000, 31000, 100,
-         {11000, 20500, 30000}, {}},
+        {"rotating, half a grain of slack",
+         "Interval=10\n",
+         1000,
+         31000,
+         100,
+         {11000, 20500, 30000},
+         {}},
         // The fixed-name schedule starts 5 s after the first tick.
-        {"fixed-name, half a grain of slack", "Files=0\nAlsoSave=Keep\nAlsoInterval=10\n", 1000,
-         35000, 100, {}, {16000, 25500, 35000}},
+        {"fixed-name, half a grain of slack",
+         "Files=0\nAlsoSave=Keep\nAlsoInterval=10\n",
+         1000,
+         35000,
+         100,
+         {},
+         {16000, 25500, 35000}},
         {"both switched off", "Files=0\n", 1000, 600000, 1000, {}, {}},
         // 0 means "not started": a stamp that would be 0 is taken one
         // millisecond early, and the schedule neither starts again nor slips.
         {"rotating, started at tick 0", "Interval=60\n", 0, 125000, 1000, {60000, 120000}, {}},
-        {"rotating, fired at tick 500", "Interval=60\n", top - 59499, 125000, 1000, {500, 60500},
+        {"rotating, fired at tick 500",
+         "Interval=60\n",
+         top - 59499,
+         125000,
+         1000,
+         {500, 60500},
          {}},
-        {"fixed-name, start due at tick 0", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
-         top - 4999, 130000, 1000, {}, {60000, 120000}},
-        {"fixed-name, fired at tick 500", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
-         top - 64499, 130000, 1000, {}, {500, 60500}},
+        {"fixed-name, start due at tick 0",
+         "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+         top - 4999,
+         130000,
+         1000,
+         {},
+         {60000, 120000}},
+        {"fixed-name, fired at tick 500",
+         "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+         top - 64499,
+         130000,
+         1000,
+         {},
+         {500, 60500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -118,8 +148,9 @@ TEST_F(Scheduler, FixedNameSaveFiveSecondsAfterTheRotatingOne)
     StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n");
     auto at = Run(1000, 1000 + 130000, 1000);
     EXPECT_EQ((std::vector<uint32_t>{61000, 66000, 121000, 126000}), at);
-    EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
-              SaveTitles());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
+        SaveTitles());
     auto saves = HostCalls("save");
     ASSERT_EQ(4u, saves.size());
     EXPECT_EQ("This was saved automatically by Varnholt through the AlsoSave cfg file option",
@@ -217,7 +248,8 @@ TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
         };
         const Schedule schedules[] = {
             {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)},
-            {fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step), RoundUp(c.AlsoInterval - 500, c.Step)},
+            {fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step),
+             RoundUp(c.AlsoInterval - 500, c.Step)},
         };
         for (const Schedule& schedule : schedules) {
             const std::vector<uint64_t>& firings = schedule.Firings;
@@ -247,7 +279,8 @@ TEST_F(Scheduler, AJumpOfTheClockIsFollowedBySavesOnTheNextTick)
         EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep"}), SaveTitles());
         // And the schedules go on from there.
         TickAt(2000 + jump + 60000);
-        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
+        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005",
+                                            "Keep"}),
                   SaveTitles());
         DeinitModule();
     }
@@ -266,22 +299,22 @@ TEST_F(Scheduler, WaitTable)
         {60999, 1000, 60000, false, 1},
         {59000, top - 1000, 60000, false, 0},  // across the wrap
         {58000, top - 1000, 60000, false, 999},
-        {1000, 6000, 60000, true, 65000},      // the fixed-name start, ahead of now
-        {1000, 6000, 60000, false, 0},         // the same stamp taken as 49.7 days past
-        {6000, 6000, 60000, true, 60000},      // the start reached
-        {1000, 6000, top - 999, true, top},    // the wait saturates
+        {1000, 6000, 60000, true, 65000},                // the fixed-name start, ahead of now
+        {1000, 6000, 60000, false, 0},                   // the same stamp taken as 49.7 days past
+        {6000, 6000, 60000, true, 60000},                // the start reached
+        {1000, 6000, top - 999, true, top},              // the wait saturates
         {1000 + 12 * 86400000u, 1000, 60000, false, 0},  // twelve days unticked: due
-        {1499, 1000, 0, false, 501},           // sub-second intervals take a second
+        {1499, 1000, 0, false, 501},                     // sub-second intervals take a second
         {2000, 1000, 408, false, 0},
         {1000 + 0x80000000u, 1000, 0x80000000u, false, 0},  // 2^31 ms
         {999 + 0x80000000u, 1000, 0x80000000u, false, 1},
-        {0, 1000, top - 999, false, 0},            // 2^32 - 1000 ms
+        {0, 1000, top - 999, false, 0},  // 2^32 - 1000 ms
         {top, 1000, top - 999, false, 1},
-        {top, 1000, top, false, 1000},             // 2^32 - 1 ms
+        {top, 1000, top, false, 1000},  // 2^32 - 1 ms
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Now << " " << c.Last << " " << c.Interval << " "
-                                        << c.Ahead);
+        SCOPED_TRACE(testing::Message()
+                     << c.Now << " " << c.Last << " " << c.Interval << " " << c.Ahead);
         EXPECT_EQ(c.Wait, ScheduleWait(c.Now, c.Last, c.Interval, c.Ahead));
     }
 }

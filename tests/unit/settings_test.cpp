@@ -36,12 +36,12 @@ const SettingsCase Cases[] = {
      "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval wrapping below a second", "[User]\nInterval=8589935\n", 60000, 60000, 10, false, "",
      0, "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
-    {"interval negative wraps as specified", "[User]\nInterval=-1\n", 4294966296u, 60000, 10,
-     false, "", 0, "[User]\nInterval=4294966\nFiles=10\n[Files]\nNext=1\n"},
+    {"interval negative wraps as specified", "[User]\nInterval=-1\n", 4294966296u, 60000, 10, false,
+     "", 0, "[User]\nInterval=4294966\nFiles=10\n[Files]\nNext=1\n"},
     {"also interval without AlsoSave is left alone", "[User]\nAlsoInterval=30\n", 60000, 60000, 10,
      false, "", 0, "[User]\nAlsoInterval=30\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
-    {"also save with its interval", "[User]\nAlsoSave=Last flight\nAlsoInterval=30\n", 60000,
-     30000, 10, false, "Last flight", 0,
+    {"also save with its interval", "[User]\nAlsoSave=Last flight\nAlsoInterval=30\n", 60000, 30000,
+     10, false, "Last flight", 0,
      "[User]\nAlsoSave=Last flight\nAlsoInterval=30\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"also save writes its default interval", "[User]\nAlsoSave=Keep\n", 60000, 60000, 10, false,
      "Keep", 0, "[User]\nAlsoSave=Keep\nInterval=60\nAlsoInterval=60\nFiles=10\n[Files]\nNext=1\n"},
@@ -105,9 +105,11 @@ TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
         size_t Reads;                    // of section "Files": "Next" and the slots in use
     };
     const Case cases[] = {
-        {"three in use", "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
-                             "\n3=Tue 080910\n4=Wed 000000\n",
-         {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""}, 4},
+        {"three in use",
+         "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
+             "\n3=Tue 080910\n4=Wed 000000\n",
+         {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
+         4},
         {"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1},
     };
     for (const Case& c : cases) {
@@ -126,8 +128,8 @@ TEST_F(SettingsFile, ASlotNameTooLongForItsSlotReadsAsEmpty)
     for (size_t length : {32u, 33u, 126u, 400u}) {
         SCOPED_TRACE(length);
         SetUp();
-        SetProfileText(Path, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'x') +
-                                 "\n2=Tue 080910\n");
+        SetProfileText(
+            Path, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'x') + "\n2=Tue 080910\n");
         LoadSettings(Path);
         EXPECT_STREQ("", Settings.SlotNames[0]);
         EXPECT_STREQ("Tue 080910", Settings.SlotNames[1]);

@@ -32,9 +32,12 @@ TEST(Text, CutCopy)
 
 TEST(Text, Numbers)
 {
-    const std::pair<int32_t, const char*> cases[] = {
-        {0, "0"}, {7, "7"}, {100, "100"}, {-3, "-3"}, {2147483647, "2147483647"},
-        {-2147483647 - 1, "-2147483648"}};
+    const std::pair<int32_t, const char*> cases[] = {{0, "0"},
+                                                     {7, "7"},
+                                                     {100, "100"},
+                                                     {-3, "-3"},
+                                                     {2147483647, "2147483647"},
+                                                     {-2147483647 - 1, "-2147483648"}};
     for (const auto& c : cases) {
         char text[NumberTextSize];
         FormatInt(text, c.first);

@@ -30,13 +30,21 @@ TEST_F(CountedWork, OneRotatingSave)
         std::map<std::string, int> Calls;
     };
     const Case cases[] = {
-        {Gen98, {{"remove", 1}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
-        {Gen2002, {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
+        {Gen98,
+         {{"remove", 1}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
+        {Gen2002,
+         {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
         // The 2004 folder: the documents folder, and the language library
         // loaded, read and freed.
         {Gen2004,
-         {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1},
-          {"SHGetFolderPathA", 1}, {"LoadLibrary", 1}, {"LoadString", 1}, {"FreeLibrary", 1}}},
+         {{"remove", 6},
+          {"WritePrivateProfileString", 2},
+          {"GetLocalTime", 1},
+          {"host", 1},
+          {"SHGetFolderPathA", 1},
+          {"LoadLibrary", 1},
+          {"LoadString", 1},
+          {"FreeLibrary", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(TitleOf(c.Generation));

@@ -99,19 +99,25 @@ TEST_F(Hostile, BytesOutsideAscii)
     FILE* file = fopen((folder + "Varnholt " + old + ".FLT").c_str(), "wb");
     ASSERT_NE(nullptr, file);
     fclose(file);
-    WriteRaw("[User]\r\nFiles=2\r\nAlsoSave=Flug \xFC" "ber die Alpen \xE9\r\nAlsoInterval=60\r\n"
-             "[Files]\r\n1=" + old + "\r\n");
+    WriteRaw(
+        "[User]\r\nFiles=2\r\nAlsoSave=Flug \xFC"
+        "ber die Alpen \xE9\r\nAlsoInterval=60\r\n"
+        "[Files]\r\n1=" +
+        old + "\r\n");
     auto titles = Fly(70);
     EXPECT_EQ(1u, Count(titles, "Varnholt "));
-    EXPECT_EQ(1u, Count(titles, "Flug \xFC" "ber die Alpen \xE9"));
+    EXPECT_EQ(1u, Count(titles,
+                        "Flug \xFC"
+                        "ber die Alpen \xE9"));
     EXPECT_FALSE(FileExists(folder + "Varnholt " + old + ".FLT"));
 }
 
 TEST_F(Hostile, RepeatedKeysAndSectionsMissing)
 {
     // The profile calls take the first of repeated keys and sections.
-    WriteRaw("junk before any section\r\n=\r\n[\r\n[User]\r\nInterval=20\r\nInterval=90\r\nFiles=2\r\n"
-             "[User]\r\nFiles=7\r\nInterval=5\r\n");
+    WriteRaw(
+        "junk before any section\r\n=\r\n[\r\n[User]\r\nInterval=20\r\nInterval=90\r\nFiles=2\r\n"
+        "[User]\r\nFiles=7\r\nInterval=5\r\n");
     auto titles = Fly(61);
     EXPECT_EQ(3u, Count(titles, "Varnholt "));
     EXPECT_EQ("20", Setting("User", "Interval"));
@@ -134,8 +140,8 @@ TEST_F(Hostile, ReadOnlySettingsFile)
     WriteRaw("[User]\r\nInterval=10\r\nFiles=3\r\n[Files]\r\nNext=1\r\n");
     std::string before = ReadFileText(Config());
     SetFileAttributesA(Config().c_str(), FILE_ATTRIBUTE_READONLY);
-    HANDLE hold = CreateFileA(Config().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hold = CreateFileA(Config().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hold);
     auto titles = Fly(100);
     CloseHandle(hold);
@@ -217,7 +223,8 @@ TEST_F(Hostile, FixedNameSavesStayInTheFlightFolder)
         ASSERT_EQ(1u, titles.size());
         EXPECT_EQ(c.Title, titles[0]);
         std::vector<std::string> expected;
-        for (const std::string& ext : StandinExtensions()) expected.push_back(std::string(c.Title) + ext);
+        for (const std::string& ext : StandinExtensions())
+            expected.push_back(std::string(c.Title) + ext);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, ListFolder(folder));
         // Nothing else anywhere in the simulator's root.
@@ -225,7 +232,9 @@ TEST_F(Hostile, FixedNameSavesStayInTheFlightFolder)
         Snapshot(root_, folder, &everything);
         std::vector<std::string> names;
         for (const auto& file : everything) names.push_back(file.first.substr(root_.size()));
-        EXPECT_EQ((std::vector<std::string>{"MODULES\\Varnholt.dll", "Varnholt.cfg", "language.dll"}), names);
+        EXPECT_EQ(
+            (std::vector<std::string>{"MODULES\\Varnholt.dll", "Varnholt.cfg", "language.dll"}),
+            names);
         EXPECT_EQ(c.AlsoSave, Setting("User", "AlsoSave"));
     }
 }

@@ -14,7 +14,8 @@ TEST_F(Exports, ExactlyTheTwoRecordsByNameAsData)
     ASSERT_TRUE(StandinOpenWindow(Sim2004));
     ASSERT_TRUE(StandinLoad());
     BYTE* base = reinterpret_cast<BYTE*>(Standin.Module);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(
+        base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
     EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
     const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
@@ -25,7 +26,8 @@ TEST_F(Exports, ExactlyTheTwoRecordsByNameAsData)
     EXPECT_STREQ("ImportTable", reinterpret_cast<char*>(base + names[0]));
     EXPECT_STREQ("Linkage", reinterpret_cast<char*>(base + names[1]));
     // Both live in writable, non-executable memory: data, not code.
-    for (void* record : {static_cast<void*>(Standin.Linkage), static_cast<void*>(Standin.Imports)}) {
+    for (void* record :
+         {static_cast<void*>(Standin.Linkage), static_cast<void*>(Standin.Imports)}) {
         MEMORY_BASIC_INFORMATION info = {};
         ASSERT_NE(0u, VirtualQuery(record, &info, sizeof info));
         EXPECT_TRUE(info.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) << std::hex << info.Protect;
@@ -63,7 +65,8 @@ TEST_F(Exports, VersionResource)
         char* value = nullptr;
         UINT length = 0;
         std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
-        if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return std::string();
+        if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
+            return std::string();
         return std::string(value);
     };
     EXPECT_EQ(VARNHOLT_VERSION, text("FileVersion"));
@@ -167,7 +170,8 @@ TEST_F(Startup, SampleSettingsFile)
     EXPECT_EQ(saves[0].Tick + 60000, saves[1].Tick);
     StandinDeinit();
     std::string text = ReadFileText(root_ + "Varnholt.cfg");
-    EXPECT_NE(std::string::npos, text.find("; Seconds between rotating saves. Default 60.")) << text;
+    EXPECT_NE(std::string::npos, text.find("; Seconds between rotating saves. Default 60."))
+        << text;
     EXPECT_NE(std::string::npos, text.find(";AlsoSave=Last flight")) << text;
     EXPECT_NE(std::string::npos, text.find("Interval=60")) << text;
     EXPECT_EQ(std::string::npos, text.find("\nAlsoInterval")) << text;

@@ -31,7 +31,8 @@ protected:
     {
         std::vector<std::string> files;
         for (const std::string& name : names) {
-            for (const std::string& ext : StandinExtensions()) files.push_back("Varnholt " + name + ext);
+            for (const std::string& ext : StandinExtensions())
+                files.push_back("Varnholt " + name + ext);
         }
         std::sort(files.begin(), files.end());
         return files;
@@ -164,7 +165,8 @@ TEST_F(Keeping, ABusyWindowThreadNeverHangsTheLoad)
         ASSERT_TRUE(StandinOpenWindowOnThread(generation));
         ASSERT_TRUE(StandinBusyWindowThread());
         bool hung = false;
-        ASSERT_TRUE(StandinLoadWithin(60000, &hung)) << (hung ? "the load hung" : "the load failed");
+        ASSERT_TRUE(StandinLoadWithin(60000, &hung))
+            << (hung ? "the load hung" : "the load failed");
         StandinReleaseWindowThread();
         if (!storedTitle) {
             EXPECT_EQ(InterfaceVersions[Sim2004], Standin.Linkage->InterfaceVersion);

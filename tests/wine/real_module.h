@@ -84,8 +84,8 @@ protected:
     std::string PrepareFlightFolder(StandinGeneration generation)
     {
         Standin.Generation = generation;
-        CopyFileA((StandinProgramFolder() + "language.dll").c_str(), (root_ + "language.dll").c_str(),
-                  FALSE);
+        CopyFileA((StandinProgramFolder() + "language.dll").c_str(),
+                  (root_ + "language.dll").c_str(), FALSE);
         std::string folder = StandinFlightFolder();
         RemoveTree(folder);
         return StandinFlightFolder();
@@ -136,13 +136,12 @@ protected:
     bool InModule(const void* address) const
     {
         HMODULE owner = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<const char*>(address), &owner);
+        GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<const char*>(address), &owner);
         return owner == Standin.Module;
     }
 
     std::string base_;
     std::string root_;
 };
-

@@ -54,7 +54,8 @@ protected:
     {
         std::vector<std::string> files;
         for (const std::string& name : names) {
-            for (const std::string& ext : StandinExtensions()) files.push_back("Varnholt " + name + ext);
+            for (const std::string& ext : StandinExtensions())
+                files.push_back("Varnholt " + name + ext);
         }
         std::sort(files.begin(), files.end());
         return files;
@@ -81,7 +82,8 @@ TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
         if (folders[generation]) {
             EXPECT_EQ(root_ + folders[generation], folder);
         } else {
-            EXPECT_EQ("\\Varnholt Test Flights\\", folder.substr(folder.rfind('\\', folder.size() - 2)));
+            EXPECT_EQ("\\Varnholt Test Flights\\",
+                      folder.substr(folder.rfind('\\', folder.size() - 2)));
             EXPECT_EQ(0, folder.rfind("C:\\users\\", 0)) << folder;  // inside the test prefix
         }
         WriteSetting("User", "Files", "3");
@@ -222,7 +224,8 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
             EXPECT_EQ(SaveEntries[generation].Entry, saves[k].Entry);
         }
         std::vector<std::string> expected;
-        for (const std::string& ext : StandinExtensions()) expected.push_back("Keep this flight" + ext);
+        for (const std::string& ext : StandinExtensions())
+            expected.push_back("Keep this flight" + ext);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, ListFolder(folder));
         EXPECT_EQ("1", Setting("Files", "Next"));

@@ -51,7 +51,8 @@ public:
         const char* generations = getenv("VARNHOLT_GENERATIONS");
         if (generations != nullptr) {
             std::vector<StandinGeneration> named;
-            ASSERT_TRUE(ParseGenerations(generations, &named)) << "VARNHOLT_GENERATIONS=" << generations;
+            ASSERT_TRUE(ParseGenerations(generations, &named))
+                << "VARNHOLT_GENERATIONS=" << generations;
         }
         const char* intended = getenv("VARNHOLT_WINDOWS");
         if (intended == nullptr) return;  // run by hand: whatever the prefix plays
@@ -59,7 +60,8 @@ public:
         for (const WindowsCase& c : WindowsCases) {
             if (strcmp(c.Name, intended) == 0) expected = &c;
         }
-        ASSERT_NE(nullptr, expected) << "VARNHOLT_WINDOWS=" << intended << " is no version the tests know";
+        ASSERT_NE(nullptr, expected)
+            << "VARNHOLT_WINDOWS=" << intended << " is no version the tests know";
         OSVERSIONINFOA info = {};
         info.dwOSVersionInfoSize = sizeof info;
         ASSERT_TRUE(GetVersionExA(&info));
@@ -69,12 +71,13 @@ public:
         // The older call packs the same, with the top bit set on Windows 95,
         // 98 and Me.
         DWORD packed = GetVersion();
-        ASSERT_EQ(expected->Platform == VER_PLATFORM_WIN32_WINDOWS, (packed & 0x80000000u) != 0) << intended;
+        ASSERT_EQ(expected->Platform == VER_PLATFORM_WIN32_WINDOWS, (packed & 0x80000000u) != 0)
+            << intended;
         ASSERT_EQ(expected->Major, LOBYTE(LOWORD(packed))) << intended;
         ASSERT_EQ(expected->Minor, HIBYTE(LOWORD(packed))) << intended;
         if (expected->KernelMajor != 0) {
-            auto kernel = reinterpret_cast<RtlGetVersionCall>(
-                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+            auto kernel = reinterpret_cast<RtlGetVersionCall>(reinterpret_cast<void*>(
+                GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
             ASSERT_NE(nullptr, kernel);
             OSVERSIONINFOW real = {};
             real.dwOSVersionInfoSize = sizeof real;
@@ -97,12 +100,16 @@ public:
 // names in UTF-16 below are the letters Windows keeps on disk.
 const char* const PilotRoot = "C:\\Spiele\\Flugsimulatoren\\J\xFCrgen\\";
 const char* const PilotDocuments = "C:\\Dokumente und Einstellungen\\J\xFCrgen\\Eigene Dateien";
-const char* const PilotFlights = "C:\\Dokumente und Einstellungen\\J\xFCrgen\\Eigene Dateien\\"
-                                 "Flugsimulator-Dateien \x96 Fl\xFCge f\xFCr Ren\xE9\\";
-const char* const PilotTitle = "Rundflug \xFC" "ber Z\xFCrich \x96 Gen\xE8ve";
+const char* const PilotFlights =
+    "C:\\Dokumente und Einstellungen\\J\xFCrgen\\Eigene Dateien\\"
+    "Flugsimulator-Dateien \x96 Fl\xFCge f\xFCr Ren\xE9\\";
+const char* const PilotTitle =
+    "Rundflug \xFC"
+    "ber Z\xFCrich \x96 Gen\xE8ve";
 const wchar_t* const PilotRootW = L"C:\\Spiele\\Flugsimulatoren\\J\u00fcrgen\\";
-const wchar_t* const PilotFlightsW = L"C:\\Dokumente und Einstellungen\\J\u00fcrgen\\Eigene Dateien\\"
-                                     L"Flugsimulator-Dateien \u2013 Fl\u00fcge f\u00fcr Ren\u00e9\\";
+const wchar_t* const PilotFlightsW =
+    L"C:\\Dokumente und Einstellungen\\J\u00fcrgen\\Eigene Dateien\\"
+    L"Flugsimulator-Dateien \u2013 Fl\u00fcge f\u00fcr Ren\u00e9\\";
 const wchar_t* const PilotTitleW = L"Rundflug \u00fcber Z\u00fcrich \u2013 Gen\u00e8ve";
 
 std::wstring Widen(const std::string& ascii)
@@ -168,7 +175,8 @@ TEST_F(CodePage1252, SavesDeletionsAndTheSettingsFileInEachGeneration)
         // The two oldest rotating saves went; the newest three and the
         // fixed-name save stay.
         std::vector<std::string> expected;
-        for (const std::string& title : {rotating[2], rotating[3], rotating[4], std::string(PilotTitle)}) {
+        for (const std::string& title :
+             {rotating[2], rotating[3], rotating[4], std::string(PilotTitle)}) {
             for (const std::string& ext : StandinExtensions()) expected.push_back(title + ext);
         }
         std::sort(expected.begin(), expected.end());
@@ -181,7 +189,8 @@ TEST_F(CodePage1252, SavesDeletionsAndTheSettingsFileInEachGeneration)
         EXPECT_EQ(rotating[4].substr(9), Setting("Files", "2"));
         EXPECT_EQ(rotating[2].substr(9), Setting("Files", "3"));
         EXPECT_EQ("3", Setting("Files", "Next"));
-        EXPECT_NE(std::string::npos, ReadFileText(Config()).find(std::string("AlsoSave=") + PilotTitle));
+        EXPECT_NE(std::string::npos,
+                  ReadFileText(Config()).find(std::string("AlsoSave=") + PilotTitle));
 
         // The same files by their UTF-16 names: the ANSI text went through
         // code page 1252 into the letters the pilot reads.
