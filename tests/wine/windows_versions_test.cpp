@@ -14,6 +14,7 @@
 // the DLL to Windows 4.0.
 #include <shlobj.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "tests/wine/real_module.h"
@@ -43,7 +44,21 @@ typedef LONG(WINAPI* RtlGetVersionCall)(OSVERSIONINFOW*);
 
 class IntendedWindows : public ::testing::Environment {
 public:
+    // A run whose Windows or generations are not as it names them proves
+    // nothing: the program ends before any test, rather than let GoogleTest
+    // report its tests as skipped, which ctest would not count as failed.
     void SetUp() override
+    {
+        Check();
+        if (::testing::Test::HasFatalFailure()) {
+            fprintf(stderr, "This run is not on the Windows it names; no test runs.\n");
+            fflush(stdout);
+            _Exit(1);
+        }
+    }
+
+private:
+    void Check()
     {
         // The tests give text outside ASCII as bytes of code page 1252, as
         // a German or French Windows has it.
