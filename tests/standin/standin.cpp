@@ -11,16 +11,18 @@ StandinHost Standin;
 static const char* const StnFiles[] = {".STN", nullptr};
 static const char* const FltFiles[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", nullptr};
 
+// clang-format off
 const SimHostKind SimHosts[] = {
-    {"98", "Microsoft Flight Simulator 98", 0x03, 16, 0x04, 6, 7, "PILOTS\\", StnFiles,
-     StandinOnGround98, true},
-    {"2000", "Microsoft Flight Simulator 2000", 0x2C, 19, 0x04, 6, 7, "PILOTS\\", FltFiles,
-     StandinOnGround, true},
-    {"2002", "Microsoft Flight Simulator 2002", 0x2C, 14, 0x04, 6, 7, "FLIGHTS\\MYFLTS\\", FltFiles,
-     StandinOnGround, false},
-    {"2004", "Microsoft Flight Simulator 2004 - A Century of Flight", 0x2C, 12, 0x01, 270, 271,
-     nullptr, FltFiles, StandinOnGround, false},
+    {"98", "Microsoft Flight Simulator 98", 0,
+     0x03, 16, 0x04, 6, 7, "PILOTS\\", StnFiles, StandinOnGround98, true},
+    {"2000", "Microsoft Flight Simulator 2000", 0,
+     0x2C, 19, 0x04, 6, 7, "PILOTS\\", FltFiles, StandinOnGround, true},
+    {"2002", "Microsoft Flight Simulator 2002", 0x0800,
+     0x2C, 14, 0x04, 6, 7, "FLIGHTS\\MYFLTS\\", FltFiles, StandinOnGround, false},
+    {"2004", "Microsoft Flight Simulator 2004 - A Century of Flight", 0x0900,
+     0x2C, 12, 0x01, 270, 271, nullptr, FltFiles, StandinOnGround, false},
 };
+// clang-format on
 static_assert(sizeof SimHosts / sizeof SimHosts[0] == SimGenerationCount, "a row a generation");
 
 namespace {

@@ -20,8 +20,9 @@ enum StandinGeneration { Sim98 = 0, Sim2000 = 1, Sim2002 = 2, Sim2004 = 3, SimGe
 // What the stand-in knows of each host it plays, as that host is: kept apart
 // from the module's own table, so that a wrong row there fails the tests.
 struct SimHostKind {
-    const char* Name;   // as --generation takes it
-    const char* Title;  // of its main window
+    const char* Name;           // as --generation takes it
+    const char* Title;          // of its main window
+    uint32_t InterfaceVersion;  // what it takes from a module's Linkage
     uint32_t SaveTable, SaveIndex;
     uint32_t TickTable, RegisterIndex, UnregisterIndex;
     const char* FolderBelowRoot;    // where it saves; 0: the documents folder

@@ -141,13 +141,6 @@ TEST_F(Keeping, AJumpOfTheClockIsFollowedByASave)
     StandinDeinit();
 }
 
-struct SaveEntry {
-    uint32_t Table;
-    uint32_t Entry;
-};
-const SaveEntry SaveEntries[] = {{0x03, 16}, {0x2C, 19}, {0x2C, 14}, {0x2C, 12}};
-const uint32_t InterfaceVersions[] = {0, 0, 0x0800, 0x0900};
-
 // The host's main window belongs to another thread, which is busy while the
 // module loads. The load returns: the test allows it a minute, to catch a
 // hang, not to time it. Windows of the NT family (and Wine) have
@@ -169,19 +162,19 @@ TEST_F(Keeping, ABusyWindowThreadNeverHangsTheLoad)
             << (hung ? "the load hung" : "the load failed");
         StandinReleaseWindowThread();
         if (!storedTitle) {
-            EXPECT_EQ(InterfaceVersions[Sim2004], Standin.Linkage->InterfaceVersion);
+            EXPECT_EQ(SimHosts[Sim2004].InterfaceVersion, Standin.Linkage->InterfaceVersion);
             StandinUnload();
             StandinCloseWindow();
             continue;
         }
-        EXPECT_EQ(InterfaceVersions[generation], Standin.Linkage->InterfaceVersion);
+        EXPECT_EQ(SimHosts[generation].InterfaceVersion, Standin.Linkage->InterfaceVersion);
         Airborne();
         StandinInit();
         for (int i = 0; i < 62; i++) StandinTick(1000);
         auto saves = StandinCalls("save");
         ASSERT_EQ(1u, saves.size());
-        EXPECT_EQ(SaveEntries[generation].Table, saves[0].Table);
-        EXPECT_EQ(SaveEntries[generation].Entry, saves[0].Entry);
+        EXPECT_EQ(SimHosts[generation].SaveTable, saves[0].Table);
+        EXPECT_EQ(SimHosts[generation].SaveIndex, saves[0].Entry);
         StandinDeinit();
         StandinUnload();
         StandinCloseWindow();

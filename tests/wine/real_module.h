@@ -15,17 +15,18 @@
 // The generations named in text ("98,2000"); false when a name is not one.
 inline bool ParseGenerations(const char* text, std::vector<StandinGeneration>* generations)
 {
-    static const char* const names[] = {"98", "2000", "2002", "2004"};
     generations->clear();
     std::string list = text;
     for (size_t at = 0; at <= list.size();) {
         size_t end = list.find(',', at);
         if (end == std::string::npos) end = list.size();
         std::string name = list.substr(at, end - at);
-        size_t k = 0;
-        while (k < 4 && name != names[k]) k++;
-        if (k == 4) return false;
-        generations->push_back(static_cast<StandinGeneration>(k));
+        int found = SimGenerationCount;
+        for (int g = 0; g < SimGenerationCount; g++) {
+            if (name == SimHosts[g].Name) found = g;
+        }
+        if (found == SimGenerationCount) return false;
+        generations->push_back(static_cast<StandinGeneration>(found));
         at = end + 1;
     }
     return true;
@@ -33,10 +34,12 @@ inline bool ParseGenerations(const char* text, std::vector<StandinGeneration>* g
 
 // The generations this run is for. The ctest entry for one Windows version
 // names the generations flown on it in VARNHOLT_GENERATIONS; run by hand,
-// all four. A list that does not parse leaves this empty, and the run's own
+// every one. A list that does not parse leaves this empty, and the run's own
 // check fails it (windows_versions_test.cpp).
 inline const std::vector<StandinGeneration> AllGenerations = [] {
-    std::vector<StandinGeneration> generations = {Sim98, Sim2000, Sim2002, Sim2004};
+    std::vector<StandinGeneration> generations;
+    for (int g = 0; g < SimGenerationCount; g++)
+        generations.push_back(static_cast<StandinGeneration>(g));
     const char* named = getenv("VARNHOLT_GENERATIONS");
     if (named != nullptr && !ParseGenerations(named, &generations)) generations.clear();
     return generations;

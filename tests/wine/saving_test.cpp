@@ -23,12 +23,6 @@ std::string NameAt(const SYSTEMTIME& time)
     return name;
 }
 
-struct SaveEntry {
-    uint32_t Table;
-    uint32_t Entry;
-};
-const SaveEntry SaveEntries[] = {{0x03, 16}, {0x2C, 19}, {0x2C, 14}, {0x2C, 12}};
-
 class SavingBase : public RealModule {
 protected:
     // Ticks a second apart for seconds; the names of the rotating saves made,
@@ -74,13 +68,12 @@ class Saving : public SavingBase {};
 
 TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
 {
-    const char* folders[] = {"PILOTS\\", "PILOTS\\", "FLIGHTS\\MYFLTS\\", nullptr};
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
         NewRoot("gen" + std::to_string(generation));
         std::string folder = PrepareFlightFolder(generation);
-        if (folders[generation]) {
-            EXPECT_EQ(root_ + folders[generation], folder);
+        if (SimHosts[generation].FolderBelowRoot) {
+            EXPECT_EQ(root_ + SimHosts[generation].FolderBelowRoot, folder);
         } else {
             EXPECT_EQ("\\Varnholt Test Flights\\",
                       folder.substr(folder.rfind('\\', folder.size() - 2)));
@@ -95,8 +88,8 @@ TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
         ASSERT_EQ(7u, names.size());
         auto saves = StandinCalls("save");
         EXPECT_EQ(first + 60000, saves[0].Tick);
-        EXPECT_EQ(SaveEntries[generation].Table, saves[0].Table);
-        EXPECT_EQ(SaveEntries[generation].Entry, saves[0].Entry);
+        EXPECT_EQ(SimHosts[generation].SaveTable, saves[0].Table);
+        EXPECT_EQ(SimHosts[generation].SaveIndex, saves[0].Entry);
         std::vector<std::string> kept(names.end() - 3, names.end());
         EXPECT_EQ(FilesOf(kept), ListFolder(folder));
         EXPECT_EQ(names[6], Setting("Files", "1"));  // saves 1, 4, 7 went to slot 1
@@ -221,7 +214,7 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
             EXPECT_EQ(first + 5000 + 30000 * (k + 1), saves[k].Tick);
             EXPECT_EQ("Keep this flight", saves[k].Title);
             EXPECT_EQ(AlsoText, saves[k].Description);
-            EXPECT_EQ(SaveEntries[generation].Entry, saves[k].Entry);
+            EXPECT_EQ(SimHosts[generation].SaveIndex, saves[k].Entry);
         }
         std::vector<std::string> expected;
         for (const std::string& ext : StandinExtensions())
