@@ -72,13 +72,12 @@ static bool NameStaysInFolder(const char* name)
 
 // The folder and title of the save a named slot holds, without an extension.
 // False when no such path can be made safely.
-static bool SlotSavePath(uint32_t slot, char* path)
+static bool SlotSavePath(uint32_t slot, const char* folder, char* path)
 {
     if (!NameStaysInFolder(Settings.SlotNames[slot])) return false;
-    if (!ResolveFlightFolder(path)) return false;
     char title[TitleSize];
     SlotTitle(title, slot);
-    return TextAppend(path, FlightPathSize, title);
+    return TextCopy(path, FlightPathSize, folder) && TextAppend(path, FlightPathSize, title);
 }
 
 // When another slot holds the same name, the files are that slot's save now.
@@ -109,20 +108,23 @@ static bool HoldsFixedNameSave(uint32_t slot)
 // write nothing, the last good saves stay. The save asked for last is never
 // the one checked, so a host that writes its files late is not taken for one
 // that failed.
-static bool NewestSaveMissing(uint32_t slot)
+static bool NewestSaveMissing(uint32_t slot, const char* folder)
 {
     uint32_t newest = slot == 0 ? Settings.FileCount - 1 : slot - 1;
     if (newest >= MaxFileCount || Settings.SlotNames[newest][0] == 0) return false;
     char path[FlightPathSize];
-    if (!SlotSavePath(newest, path)) return true;
+    if (!SlotSavePath(newest, folder, path)) return true;
     return !TextAppend(path, FlightPathSize, SaveExtensions()[0]) || !OsFileExists(path);
 }
 
 static void DeleteSavedFlight(uint32_t slot)
 {
-    if (NameHeldElsewhere(slot) || HoldsFixedNameSave(slot) || NewestSaveMissing(slot)) return;
+    if (NameHeldElsewhere(slot) || HoldsFixedNameSave(slot)) return;
+    // Worked out once a save: in 2004 it loads the host's language library.
+    char folder[FlightPathSize];
+    if (!ResolveFlightFolder(folder) || NewestSaveMissing(slot, folder)) return;
     char path[FlightPathSize];
-    if (!SlotSavePath(slot, path)) return;
+    if (!SlotSavePath(slot, folder, path)) return;
     uint32_t stem = TextLength(path, FlightPathSize);
     for (const char* const* extension = SaveExtensions(); *extension != 0; extension++) {
         path[stem] = 0;

@@ -23,21 +23,36 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
 
 class CountedWork : public ModuleTest {};
 
+// A save in the steady state: the newest save, in the slot before, is on
+// disk and checked once; the folder is worked out once.
 TEST_F(CountedWork, OneRotatingSave)
 {
     struct Case {
         HostGeneration Generation;
+        const char* Newest;  // the newest save's main file
         std::map<std::string, int> Calls;
     };
     const Case cases[] = {
         {Gen98,
-         {{"remove", 1}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
+         "C:\\Sim\\PILOTS\\Varnholt Sun 101000.STN",
+         {{"remove", 1},
+          {"GetFileAttributes", 1},
+          {"WritePrivateProfileString", 2},
+          {"GetLocalTime", 1},
+          {"host", 1}}},
         {Gen2002,
-         {{"remove", 6}, {"WritePrivateProfileString", 2}, {"GetLocalTime", 1}, {"host", 1}}},
-        // The 2004 folder: the documents folder, and the language library
-        // loaded, read and freed.
-        {Gen2004,
+         "C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt Sun 101000.FLT",
          {{"remove", 6},
+          {"GetFileAttributes", 1},
+          {"WritePrivateProfileString", 2},
+          {"GetLocalTime", 1},
+          {"host", 1}}},
+        // The 2004 folder: the documents folder, and the language library
+        // loaded, read and freed, once.
+        {Gen2004,
+         "D:\\Docs\\Flights\\Varnholt Sun 101000.FLT",
+         {{"remove", 6},
+          {"GetFileAttributes", 1},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1},
@@ -50,7 +65,8 @@ TEST_F(CountedWork, OneRotatingSave)
         SCOPED_TRACE(TitleOf(c.Generation));
         SetUp();
         AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
-        SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n");
+        SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n10=Sun 101000\n");
+        Fake.Disk.insert(Lower(c.Newest));
         Start(c.Generation);
         Fake.Calls.clear();
         RotatingSave();
