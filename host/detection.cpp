@@ -4,6 +4,10 @@
 #include "platform/platform.h"
 #include "text/text.h"
 
+// Module-wide, not on the stack: a window thread that answers a timed-out
+// WM_GETTEXT late may still write into the buffer it was given.
+static char HostTitle[WindowTitleSize];
+
 // The host's main window class: "FS" ... "MAIN", case-sensitive.
 static bool IsHostClass(const char* name, uint32_t length)
 {
@@ -86,9 +90,8 @@ static bool VisitWindow(OsWindow window, void* context)
     if (length <= 0) return true;
     name[ClassNameSize - 1] = 0;
     if (!IsHostClass(name, TextLength(name, ClassNameSize))) return true;
-    char title[WindowTitleSize];
-    ReadHostTitle(window, owner, title);
-    Module.Generation = GenerationFromTitle(title);
+    ReadHostTitle(window, owner, HostTitle);
+    Module.Generation = GenerationFromTitle(HostTitle);
     return false;
 }
 
