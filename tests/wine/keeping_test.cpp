@@ -9,14 +9,6 @@ namespace {
 
 class Keeping : public RealModule {
 protected:
-    void Airborne()
-    {
-        StandinSetWord32(StandinReadyWord, 1);
-        StandinSetWord16(StandinHoldWord, 0);
-        StandinSetWord16(StandinOnGround98, 0);
-        StandinSetWord16(StandinOnGround, 0);
-    }
-
     // One-second ticks until the next rotating save; its title without the
     // "Varnholt " in front.
     std::string NextSave()
@@ -25,17 +17,6 @@ protected:
         for (int i = 0; i < 120 && StandinCalls("save").size() == before; i++) StandinTick(1000);
         auto saves = StandinCalls("save");
         return saves.size() == before ? "" : saves.back().Title.substr(9);
-    }
-
-    std::vector<std::string> FilesOf(const std::vector<std::string>& names)
-    {
-        std::vector<std::string> files;
-        for (const std::string& name : names) {
-            for (const std::string& ext : StandinExtensions())
-                files.push_back("Varnholt " + name + ext);
-        }
-        std::sort(files.begin(), files.end());
-        return files;
     }
 };
 

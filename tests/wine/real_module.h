@@ -94,6 +94,28 @@ protected:
         return StandinFlightFolder();
     }
 
+    // The host flying: ready, not held, off the ground in every generation.
+    void Airborne()
+    {
+        StandinSetWord32(StandinReadyWord, 1);
+        StandinSetWord16(StandinHoldWord, 0);
+        StandinSetWord16(StandinOnGround98, 0);
+        StandinSetWord16(StandinOnGround, 0);
+    }
+
+    // The files of the rotating saves of these names, sorted as ListFolder
+    // gives them.
+    std::vector<std::string> FilesOf(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> files;
+        for (const std::string& name : names) {
+            for (const std::string& ext : StandinExtensions())
+                files.push_back("Varnholt " + name + ext);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     std::string Config() const { return root_ + "Varnholt.cfg"; }
 
     void WriteSetting(const char* section, const char* key, const char* value)

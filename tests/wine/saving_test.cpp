@@ -43,25 +43,6 @@ protected:
         }
         return names;
     }
-
-    std::vector<std::string> FilesOf(const std::vector<std::string>& names)
-    {
-        std::vector<std::string> files;
-        for (const std::string& name : names) {
-            for (const std::string& ext : StandinExtensions())
-                files.push_back("Varnholt " + name + ext);
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    void Airborne()
-    {
-        StandinSetWord32(StandinReadyWord, 1);
-        StandinSetWord16(StandinHoldWord, 0);
-        StandinSetWord16(StandinOnGround98, 0);
-        StandinSetWord16(StandinOnGround, 0);
-    }
 };
 
 class Saving : public SavingBase {};
