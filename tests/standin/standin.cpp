@@ -102,14 +102,20 @@ void Record(const char* name, uint32_t table, uint32_t entry, uint32_t kind,
                              description ? description : "", Standin.Tick});
 }
 
-template <uint32_t Id, uint32_t Index>
-void __stdcall Registration(uint32_t kind, HostTickHandler handler)
+// The host's own entries sit only where its generation serves them, so each
+// records that place; every other entry is a trap (Unexpected).
+void __stdcall Register(uint32_t kind, HostTickHandler handler)
 {
-    bool unregister = Index == 7 || Index == 271;
-    Record(unregister ? "unregister" : "register", Id, Index, kind, handler, nullptr, nullptr);
-    if (kind != 2) return;
-    if (!unregister) Standin.Handler = handler;
-    if (unregister && Standin.Handler == handler) Standin.Handler = nullptr;
+    const SimHostKind& host = SimHosts[Standin.Generation];
+    Record("register", host.TickTable, host.RegisterIndex, kind, handler, nullptr, nullptr);
+    if (kind == 2) Standin.Handler = handler;
+}
+
+void __stdcall Unregister(uint32_t kind, HostTickHandler handler)
+{
+    const SimHostKind& host = SimHosts[Standin.Generation];
+    Record("unregister", host.TickTable, host.UnregisterIndex, kind, handler, nullptr, nullptr);
+    if (kind == 2 && Standin.Handler == handler) Standin.Handler = nullptr;
 }
 
 void WriteFlightFiles(const char* title)
@@ -133,13 +139,13 @@ void RecordDeletions()
     }
 }
 
-template <uint32_t Id, uint32_t Index>
 void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     if (Standin.WatchFolder) RecordDeletions();
-    Record("save", Id, Index, 0, nullptr, title, description);
+    const SimHostKind& host = SimHosts[Standin.Generation];
+    Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
     Standin.Calls.back().Wrote = Standin.WriteFlightFiles;
     if (Standin.WriteFlightFiles) WriteFlightFiles(title);
     if (Standin.ReadTitleLater) {
@@ -155,12 +161,6 @@ void __stdcall Save(const char* title, const char* description)
 void __stdcall Unexpected(uint32_t, uint32_t)
 {
     Record("unexpected", 0, 0, 0, nullptr, nullptr, nullptr);
-}
-
-template <uint32_t Id, uint32_t Index>
-void* Served()
-{
-    return reinterpret_cast<void*>(Save<Id, Index>);
 }
 
 void** TableOf(uint32_t id)
@@ -179,18 +179,9 @@ void Serve()
         for (void*& entry : table) entry = reinterpret_cast<void*>(Unexpected);
     }
     const SimHostKind& host = SimHosts[Standin.Generation];
-    void* const saves[] = {Served<0x03, 16>(), Served<0x2C, 19>(), Served<0x2C, 14>(),
-                           Served<0x2C, 12>()};
-    static_assert(sizeof saves / sizeof saves[0] == SimGenerationCount,
-                  "a save entry a generation");
-    TableOf(host.SaveTable)[host.SaveIndex] = saves[Standin.Generation];
-    bool is2004 = host.TickTable == 0x01;
-    TableOf(host.TickTable)[host.RegisterIndex] =
-        is2004 ? reinterpret_cast<void*>(Registration<0x01, 270>)
-               : reinterpret_cast<void*>(Registration<0x04, 6>);
-    TableOf(host.TickTable)[host.UnregisterIndex] =
-        is2004 ? reinterpret_cast<void*>(Registration<0x01, 271>)
-               : reinterpret_cast<void*>(Registration<0x04, 7>);
+    TableOf(host.SaveTable)[host.SaveIndex] = reinterpret_cast<void*>(Save);
+    TableOf(host.TickTable)[host.RegisterIndex] = reinterpret_cast<void*>(Register);
+    TableOf(host.TickTable)[host.UnregisterIndex] = reinterpret_cast<void*>(Unregister);
 }
 
 // The host's hold on the module's clock: its import table entries for the
