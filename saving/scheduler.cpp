@@ -88,7 +88,6 @@ static void RunFixedName(uint32_t now)
         return;
     }
     Schedules.LastAlsoTick = Stamp(now - TickGrainMs / 2);
-    Schedules.AlsoStartAhead = false;
     MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName);
     SaveFlight(AlsoSaveTitle, AlsoDescription);
 }

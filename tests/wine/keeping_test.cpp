@@ -29,8 +29,7 @@ TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        NewRoot("gen" + std::to_string(generation));
-        std::string folder = PrepareFlightFolder(generation);
+        std::string folder = FreshRootFor(generation);
         WriteSetting("User", "Files", "3");
         WriteSetting("User", "Interval", "10");
         Airborne();
@@ -134,8 +133,7 @@ TEST_F(Keeping, ABusyWindowThreadNeverHangsTheLoad)
     bool storedTitle = user != nullptr && GetProcAddress(user, "InternalGetWindowText") != nullptr;
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        NewRoot("gen" + std::to_string(generation));
-        PrepareFlightFolder(generation);
+        FreshRootFor(generation);
         ASSERT_TRUE(StandinOpenWindowOnThread(generation));
         ASSERT_TRUE(StandinBusyWindowThread());
         bool hung = false;

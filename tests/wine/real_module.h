@@ -94,6 +94,14 @@ protected:
         return StandinFlightFolder();
     }
 
+    // A root of its own for one generation of a test that flies each in
+    // turn, with that generation's empty flight folder, which it returns.
+    std::string FreshRootFor(StandinGeneration generation)
+    {
+        NewRoot("gen" + std::to_string(generation));
+        return PrepareFlightFolder(generation);
+    }
+
     // The host flying: ready, not held, off the ground in every generation.
     void Airborne()
     {

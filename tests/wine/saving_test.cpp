@@ -51,8 +51,7 @@ TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        NewRoot("gen" + std::to_string(generation));
-        std::string folder = PrepareFlightFolder(generation);
+        std::string folder = FreshRootFor(generation);
         if (SimHosts[generation].FolderBelowRoot) {
             EXPECT_EQ(root_ + SimHosts[generation].FolderBelowRoot, folder);
         } else {
@@ -132,8 +131,7 @@ TEST_F(Gate, HostStateDecidesTheRotatingSave)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        NewRoot("gen" + std::to_string(generation));
-        PrepareFlightFolder(generation);
+        FreshRootFor(generation);
         WriteSetting("User", "Interval", "10");
         WriteSetting("User", "SaveOnGround", "Yes");
         Airborne();
@@ -176,8 +174,7 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        NewRoot("gen" + std::to_string(generation));
-        std::string folder = PrepareFlightFolder(generation);
+        std::string folder = FreshRootFor(generation);
         WriteSetting("User", "AlsoSave", "Keep this flight");
         WriteSetting("User", "AlsoInterval", "30");
         WriteSetting("User", "Files", "2");
