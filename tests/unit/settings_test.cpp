@@ -24,6 +24,11 @@ const SettingsCase Cases[] = {
      "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval 90", "[User]\nInterval=90\n", 90000, 60000, 10, false, "", 0,
      "[User]\nInterval=90\nFiles=10\n[Files]\nNext=1\n"},
+    // One second is the shortest interval; only less would save on every tick.
+    {"interval 1", "[User]\nInterval=1\n", 1000, 60000, 10, false, "", 0,
+     "[User]\nInterval=1\nFiles=10\n[Files]\nNext=1\n"},
+    {"also interval 1", "[User]\nAlsoSave=K\nAlsoInterval=1\n", 60000, 1000, 10, false, "K", 0,
+     "[User]\nAlsoSave=K\nAlsoInterval=1\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval 0 keeps the default", "[User]\nInterval=0\n", 60000, 60000, 10, false, "", 0,
      "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval abc keeps the default", "[User]\nInterval=abc\n", 60000, 60000, 10, false, "", 0,
