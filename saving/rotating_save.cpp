@@ -150,6 +150,5 @@ void RotatingSave()
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at this slot, whose new name it already holds.
     Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
-    WriteNumber(Module.ConfigPath, VH_SECTION_FILES, "Next",
-                static_cast<int32_t>(Settings.SlotCursor + 1));
+    WriteSlotCursor(Module.ConfigPath);
 }
