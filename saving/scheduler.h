@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-#include "saving/rotating_save.h"
 
 // Everything the schedules remember between ticks. Stamps are tick counts; a
 // schedule is due when the time elapsed since its stamp, as an unsigned 32-bit
@@ -39,8 +38,6 @@ const uint32_t AlsoStartDelayMs = 5000;
 // the clock has passed the start, so it must come long before the counter
 // could come round to the start again.
 const uint32_t LongestCheckWaitMs = 0x80000000u;
-
-extern char AlsoDescription[DescriptionSize];
 
 // Milliseconds from now until a schedule stamped at last is due, 0 when it is
 // due. startAhead: the stamp is a start that may still lie ahead of now.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "saving/fixed_name_save.h"
 #include "saving/scheduler.h"
 #include "settings/settings.h"
 #include "tests/unit/fixture.h"
