@@ -29,6 +29,7 @@ const char* const Config = "C:\\Sim\\Varnholt.cfg";
 void StartModule(const std::string& settings)
 {
     ResetFake();
+    AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2004");
     ResetModule();
     SetProfileText(Config, settings);
     DllMain(nullptr, 1, nullptr);

@@ -60,7 +60,8 @@ extern SettingsRecord Settings;
 
 // Fills Settings from the file at path and writes the normalised numbers
 // back, which creates a missing file. An empty path means no file is known:
-// the defaults are taken and nothing is written.
+// the defaults are taken and nothing is written. Every value starts from its
+// default but SaveOnGround, which only its key changes.
 void LoadSettings(const char* path);
 
 // Writes one value of section "Files"; does nothing when path is empty.

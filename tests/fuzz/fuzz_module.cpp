@@ -30,7 +30,6 @@ void Check(bool afterStop)
 void Reset()
 {
     ResetFake();
-    Fake.Windows.clear();
     Fake.RecordCalls = false;
     ResetModule();
 }

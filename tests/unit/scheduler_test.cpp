@@ -382,12 +382,6 @@ TEST_F(Scheduler, TheFixedNameSaveIsAFileNameInTheFlightFolder)
     DeinitModule();
 }
 
-void ScribbleOnTheStack()
-{
-    volatile char scratch[8192];
-    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
-}
-
 // A host may read the title after its save call has returned: each title
 // stays as it was asked for until the next save of its own kind.
 TEST_F(Scheduler, TitlesOutliveTheCallUntilTheNextSave)

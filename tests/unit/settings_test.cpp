@@ -152,14 +152,40 @@ TEST_F(SettingsFile, LongValuesAreCut)
 
 TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
 {
-    SetProfileText(Path, "[User]\nInterval=90\nAlsoSave=K\nSaveOnGround=yes\n");
+    SetProfileText(Path,
+                   "[User]\nInterval=90\nAlsoSave=K\nAlsoInterval=30\nFiles=3\n[Files]\nNext=3\n");
     LoadSettings(Path);
     SetProfileText(Path, "[User]\n");
     LoadSettings(Path);
     EXPECT_EQ(60000u, Settings.IntervalMs);
+    EXPECT_EQ(60000u, Settings.AlsoIntervalMs);
     EXPECT_STREQ("", Settings.AlsoSaveName);
-    // Only a present key changes the flag.
-    EXPECT_TRUE(Settings.SaveOnGround);
+    EXPECT_EQ(10u, Settings.FileCount);
+    EXPECT_EQ(0u, Settings.SlotCursor);
+}
+
+// The ground flag is off as the module loads, and a load changes it only
+// where the file has the key: loaded again without it, the flag stays.
+TEST_F(SettingsFile, OnlyItsKeyChangesTheGroundFlag)
+{
+    struct Case {
+        const char* Again;
+        bool SaveOnGround;
+    };
+    const Case cases[] = {
+        {"[User]\n", true},
+        {"[User]\nSaveOnGround=\n", true},  // empty is absent
+        {"[User]\nSaveOnGround=no\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Again);
+        SetUp();
+        SetProfileText(Path, "[User]\nSaveOnGround=yes\n");
+        LoadSettings(Path);
+        SetProfileText(Path, c.Again);
+        LoadSettings(Path);
+        EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
+    }
 }
 
 TEST_F(SettingsFile, NoPathTouchesNoFile)
