@@ -13,7 +13,8 @@ const SettingRow SettingRows[] = {
     {VH_SECTION_USER, "AlsoSave", 0, 1, 0, 0xFFFFFFFFu},
     {VH_SECTION_USER, "AlsoInterval", 60000, 1000, 1000, 0xFFFFFFFFu},
     {VH_SECTION_USER, "Files", 10, 1, 0, MaxFileCount},
-    // Bounded by the slots in use, in a step of its own.
+    // The record holds the 0-based cursor, the file its slot's 1-based
+    // number; bounded by the slots in use, in a step of its own.
     {VH_SECTION_FILES, "Next", 0, 1, 0, 0xFFFFFFFFu},
 };
 static_assert(sizeof SettingRows / sizeof SettingRows[0] == SettingCount,

@@ -36,7 +36,9 @@ enum SettingId : uint32_t {
 struct SettingRow {
     const char* Section;
     const char* Key;
-    uint32_t Default;  // as the record holds it; the flag and the text: 0, off and empty
+    // As the record holds it: milliseconds for an interval, 0 for the flag
+    // (off) and for the text (empty).
+    uint32_t Default;
     uint32_t Scale;
     uint32_t Least;
     uint32_t Most;
