@@ -33,10 +33,10 @@ const uint32_t TickGrainMs = 1000;
 const uint32_t AlsoStartDelayMs = 5000;
 // The longest gap between two full checks. The time since the last check is
 // taken modulo 2^32, so a wait as long as the counter would be met only by a
-// tick at its very last millisecond; half the counter leaves any tick that
-// comes within 24 days room to land. A check also clears AlsoStartAhead once
-// the clock has passed the start, so it must come long before the counter
-// could come round to the start again.
+// tick in its very last millisecond; with half the counter, a check is missed
+// only when no tick comes for 24 days. A check also clears AlsoStartAhead
+// once the clock has passed the start, so it must come long before the
+// counter could come round to the start again.
 const uint32_t LongestCheckWaitMs = 0x80000000u;
 
 // Milliseconds from now until a schedule stamped at last is due, 0 when it is
