@@ -57,7 +57,10 @@ readme=$(tr -d '\r' < "$dir/README.txt")
 grep -q "^Varnholt $version\$" <<<"$readme" || fail "README.txt does not name version $version"
 grep -q '@VERSION@' <<<"$readme" && fail "README.txt has a placeholder left"
 for needed in "Installing" "Removing" "MODULES" "Varnholt-Guide.html" "Properties" "Details" \
-              "certutil -hashfile Varnholt.dll SHA256"; do
+              "certutil -hashfile Varnholt.dll SHA256" \
+              'C:\Program Files (x86)\Microsoft Games\Flight Simulator 9\Modules\' \
+              'AppData\Local\VirtualStore\Program Files (x86)\' '%LOCALAPPDATA%\VirtualStore' \
+              "It does not work in Flight Simulator X"; do
     grep -qF "$needed" <<<"$readme" || fail "README.txt does not tell '$needed'"
 done
 changes=$(tr -d '\r' < "$dir/CHANGELOG.txt")
