@@ -34,3 +34,9 @@ add_subdirectory(tests/unit)
 if(VARNHOLT_BENCH)
     add_subdirectory(bench)
 endif()
+
+# The Makefile's own help, once (not again in the sanitizer tree).
+if(NOT VARNHOLT_SANITIZE)
+    add_test(NAME make.Help COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-make-help.sh
+                                    ${CMAKE_SOURCE_DIR})
+endif()
