@@ -113,7 +113,7 @@ dist: win32 ## the release package build/dist/Varnholt-<version>.zip
 # natively on the fake platform (an optimised build of its own), and the real
 # DLL under Wine (docs/performance.md).
 bench: win32 bench-build ## speed, as ratios beside goals (docs/performance.md)
-	@$(BUILD)/bench/bench/native_bench --benchmark_color=false
+	@$(BUILD)/bench/bench/native_bench
 	@echo
 	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(WIN32))/wineprefix $(WIN32)/wine_bench.exe
