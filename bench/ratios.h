@@ -104,6 +104,11 @@ inline void PrintVerdictCount(const char* program, const VerdictCount& count)
 {
     printf("%s: %d within the goal, %d over the goal, %d too spread out to judge\n", program,
            count.Within, count.Over, count.TooWide);
+    if (count.Over + count.TooWide > 0) {
+        printf(
+            "  (docs/performance.md says what each goal stands for, where a figure's excess\n"
+            "  is known to go, and that a figure too spread out to judge wants a quieter run)\n");
+    }
 }
 
 #endif
