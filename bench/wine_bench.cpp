@@ -63,18 +63,21 @@ void Line(const char* what, double value, const char* unit, const char* note = "
 
 // Under Wine the times are the wall clock's, and a busy machine only ever
 // adds to them: each half of a round is the least of a few bursts, the
-// module's work and its base in turns first.
+// module's work and its base in turns first. A burst of idle ticks lasts
+// about a millisecond, well under the time slice of a crowded processor,
+// so that some of them run without a break.
 const int Bursts = 3;
+const int IdleBursts = 9;
 
 struct Round {
     double Measured = 1e30, Base = 1e30;  // seconds a unit of work, the least of the bursts
 };
 
 template <typename Measured, typename Base>
-Round SideBySide(int round, Measured runMeasured, Base runBase)
+Round SideBySide(int round, int bursts, Measured runMeasured, Base runBase)
 {
     Round least;
-    for (int burst = 0; burst < Bursts; burst++) {
+    for (int burst = 0; burst < bursts; burst++) {
         double measured, base;
         if ((round + burst) % 2 == 0) {
             measured = runMeasured();
@@ -131,11 +134,11 @@ int IdleTicks(const std::string& root)
     StandinSetWord16(StandinHoldWord, 1);
     HostTickHandler module = Standin.Handler;
     module(0, 0);  // starts both schedules
-    const int calls = 3000000;
+    const int calls = 300000;
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
         rounds.Add(SideBySide(
-            round, [&] { return TimeCalls(module, calls) / calls; },
+            round, IdleBursts, [&] { return TimeCalls(module, calls) / calls; },
             [&] { return TimeCalls(ClockOnlyHandler, calls) / calls; }));
     }
     printf("Idle tick, bursts of %d calls through the registered handler:\n", calls);
@@ -189,7 +192,7 @@ int StartWithAHundredSlots(const std::string& root)
     };
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
-        rounds.Add(SideBySide(round, moduleStarts, directCalls));
+        rounds.Add(SideBySide(round, Bursts, moduleStarts, directCalls));
     }
     printf("A start (InitEntry) with \"Files\" 100, bursts of %d starts:\n", starts);
     Line("the module's start", rounds.MedianMeasured() * 1e3, "ms");
@@ -313,7 +316,7 @@ int RotatingSaves(const std::string& root)
     };
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
-        rounds.Add(SideBySide(round, moduleSaves, directWork));
+        rounds.Add(SideBySide(round, Bursts, moduleSaves, directWork));
     }
     Stop();
     if (!saved) return 1;
