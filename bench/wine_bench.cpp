@@ -194,6 +194,9 @@ int StartWithAHundredSlots(const std::string& root)
 struct Extras {
     double Documents = 0;  // the documents folder, through SHFolder.DLL
     double Language = 0;   // the language library: load, one string, free
+    // The newest save's main file looked up, and the new one's before the
+    // ask; the slot names in capitals, once for each of the two saves checked.
+    double Checks = 0;
 };
 
 void WriteSaveFiles(const std::string& stem)
@@ -231,9 +234,18 @@ double NecessaryOperations(const std::string& stem, const std::string& config, i
 
 typedef HRESULT(WINAPI* GetFolderPathFn)(HWND, int, HANDLE, DWORD, char*);
 
-Extras ExtraOperations(const std::string& root, int saves)
+void LookUp(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(path.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+Extras ExtraOperations(const std::string& root, const std::string& stem, int saves)
 {
     Extras extras;
+    WriteSaveFiles(stem);
+    static char slots[10][32];
     HMODULE shell = LoadLibraryA("SHFolder.DLL");
     auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
         reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr));
@@ -249,7 +261,16 @@ Extras ExtraOperations(const std::string& root, int saves)
             FreeLibrary(language);
         }
         extras.Language += Seconds() - start;
+        start = Seconds();
+        LookUp(stem + ".FLT");
+        LookUp(stem + "new.FLT");
+        for (int k = 0; k < 2; k++) {
+            for (auto& slot : slots) snprintf(slot, sizeof slot, "Mon 1%05d", i);
+            CharUpperBuffA(slots[0], sizeof slots);
+        }
+        extras.Checks += Seconds() - start;
     }
+    for (const std::string& ext : StandinExtensions()) remove((stem + ext).c_str());
     if (shell) FreeLibrary(shell);
     return extras;
 }
@@ -280,13 +301,14 @@ int RotatingSaves(const std::string& root)
         }
         double inHost = CountsToSeconds(Standin.SaveCounts - hostBefore);
         double direct = NecessaryOperations(folder + "direct", config, saves);
-        Extras more = ExtraOperations(root, saves);
+        Extras more = ExtraOperations(root, folder + "extra", saves);
         ratios.push_back((tick - inHost) / direct);
         own += tick - inHost;
         host += inHost;
         necessary += direct;
         extras.Documents += more.Documents;
         extras.Language += more.Language;
+        extras.Checks += more.Checks;
     }
     Stop();
     const double each = 1e6 / (Rounds * saves);
@@ -300,7 +322,8 @@ int RotatingSaves(const std::string& root)
     printf("  what else it does on every save, made directly:\n");
     Line("  the documents folder (SHGetFolderPathA)", extras.Documents * each, "us");
     Line("  the language library (load, string, free)", extras.Language * each, "us");
-    double all = necessary + extras.Documents + extras.Language;
+    Line("  the on-disk check (two lookups, two case foldings)", extras.Checks * each, "us");
+    double all = necessary + extras.Documents + extras.Language + extras.Checks;
     char note[64];
     snprintf(note, sizeof note, "the module's own part is %.2f of it", own / all);
     Line("  these and the necessary operations", all * each, "us", note);
