@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "settings/settings.h"
 #include "tests/unit/fake_host.h"
 #include "tests/unit/fake_platform.h"
+#include "text/text.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ void StartModule(const std::string& settings)
     SetProfileText(Config, settings);
     DllMain(nullptr, 1, nullptr);
     ConnectFakeHost(Module.Generation);
+    // The host writes its files, so that the newest save is on disk and each
+    // rotating save deletes the oldest, as in flight.
+    Host.FlightFolder = "D:\\Docs\\Flight Simulator Files\\";
     InitModule();
     Fake.RecordCalls = false;
 }
@@ -143,6 +148,31 @@ void FlightFolderOfASave(benchmark::State& state)
 }
 BENCHMARK(FlightFolderOfASave);
 
+// And the check that the newest save is on disk, made directly: its main
+// file looked up, the new save's looked up before the ask, and the ten slot
+// names folded to capitals once for each of the two saves checked.
+void CheckOfASave(benchmark::State& state)
+{
+    StartModule("[User]\nFiles=10\n");
+    const std::string folder = "D:\\Docs\\Flight Simulator Files\\";
+    WriteFakeFile(folder + "Varnholt Mon 143004.FLT", 100);
+    const std::string newest = folder + "Varnholt Mon 143004.FLT";
+    const std::string next = folder + "Varnholt Mon 143005.FLT";
+    char slots[10][SlotNameSize] = {};
+    OsFileFacts facts;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(OsFindFile(newest.c_str(), &facts));
+        for (int k = 0; k < 2; k++) {
+            memset(slots, 0, sizeof slots);
+            for (auto& slot : slots) TextCopyCut(slot, SlotNameSize, "Mon 143005");
+            OsCharUpper(slots[0], sizeof slots);
+        }
+        benchmark::DoNotOptimize(OsFindFile(next.c_str(), &facts));
+    }
+    DeinitModule();
+}
+BENCHMARK(CheckOfASave);
+
 void LoadSettingsWithAHundredSlots(benchmark::State& state)
 {
     std::string file = "[User]\nFiles=100\n[Files]\nNext=50\n";
@@ -250,11 +280,13 @@ int main(int argc, char** argv)
     auto save = reporter.Times.find("OneRotatingSave");
     auto calls = reporter.Times.find("RotatingSaveCalls");
     auto folder = reporter.Times.find("FlightFolderOfASave");
+    auto check = reporter.Times.find("CheckOfASave");
     if (save != reporter.Times.end() && calls != reporter.Times.end() &&
-        folder != reporter.Times.end()) {
+        folder != reporter.Times.end() && check != reporter.Times.end()) {
         printf(
-            "  OneRotatingSave beside RotatingSaveCalls and FlightFolderOfASave together: %.2f x\n",
-            save->second / (calls->second + folder->second));
+            "  OneRotatingSave beside RotatingSaveCalls, FlightFolderOfASave and CheckOfASave "
+            "together: %.2f x\n",
+            save->second / (calls->second + folder->second + check->second));
     }
     printf("native_bench: %d of %d figures within their goals\n", within, judged);
     return 0;

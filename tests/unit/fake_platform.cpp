@@ -465,20 +465,29 @@ bool OsFindFile(const char* path, OsFileFacts* facts)
     if (Failing(std::string("FindFirstFile ") + path)) return false;
     std::string pattern = Lower(path);
     size_t slash = pattern.rfind('\\') + 1;
-    for (const std::string& file : Fake.Disk) {
-        if (file.compare(0, slash, pattern, 0, slash) != 0 || file.find('\\', slash) != file.npos)
-            continue;
-        if (!Matches(file.c_str() + slash, pattern.c_str() + slash)) continue;
-        Record("FindClose");
-        FakeFileFacts found;
-        auto known = Fake.DiskFacts.find(file);
-        if (known != Fake.DiskFacts.end()) found = known->second;
-        if (found.Folder) return false;
-        facts->SizeLow = static_cast<uint32_t>(found.Size);
-        facts->SizeHigh = static_cast<uint32_t>(found.Size >> 32);
-        facts->WrittenLow = static_cast<uint32_t>(found.Written);
-        facts->WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
-        return true;
+    const std::string* match = nullptr;
+    if (pattern.find_first_of("*?<>\"", slash) == std::string::npos) {
+        auto exact = Fake.Disk.find(pattern);
+        if (exact != Fake.Disk.end()) match = &*exact;
+    } else {
+        for (const std::string& file : Fake.Disk) {
+            if (file.compare(0, slash, pattern, 0, slash) != 0 ||
+                file.find('\\', slash) != file.npos)
+                continue;
+            if (!Matches(file.c_str() + slash, pattern.c_str() + slash)) continue;
+            match = &file;
+            break;
+        }
     }
-    return false;
+    if (match == nullptr) return false;
+    Record("FindClose");
+    FakeFileFacts found;
+    auto known = Fake.DiskFacts.find(*match);
+    if (known != Fake.DiskFacts.end()) found = known->second;
+    if (found.Folder) return false;
+    facts->SizeLow = static_cast<uint32_t>(found.Size);
+    facts->SizeHigh = static_cast<uint32_t>(found.Size >> 32);
+    facts->WrittenLow = static_cast<uint32_t>(found.Written);
+    facts->WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
+    return true;
 }
