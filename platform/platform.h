@@ -74,7 +74,24 @@ int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeo
 typedef int(VH_STDCALL* OsInternalGetWindowTextFn)(OsWindow window, uint16_t* text, int size);
 int OsLoadString(OsModule module, uint32_t id, char* text, int size);
 
+// USER32's CharUpperBuffA: the first length characters of text in capitals,
+// as the ANSI code page has them (so also the accented letters of code page
+// 1252), in place.
+void OsCharUpper(char* text, uint32_t length);
+
 // C runtime file removal: true when the file went away.
 bool OsRemoveFile(const char* path);
-// GetFileAttributesA: true when path names a file (not a folder).
-bool OsFileExists(const char* path);
+
+// What the directory says of one file: its size and last-write time, each as
+// Windows gives it in two 32-bit halves.
+struct OsFileFacts {
+    uint32_t SizeLow;
+    uint32_t SizeHigh;
+    uint32_t WrittenLow;
+    uint32_t WrittenHigh;
+};
+// FindFirstFileA and FindClose, which Windows 95 already has: true when path
+// names a file (not a folder), with its facts in *facts. As FindFirstFileA,
+// it takes * and ? as wildcards, and the file system takes < > and " so too:
+// a path holding any of them may find some other file.
+bool OsFindFile(const char* path, OsFileFacts* facts);

@@ -133,8 +133,22 @@ bool OsRemoveFile(const char* path)
     return remove(path) == 0;
 }
 
-bool OsFileExists(const char* path)
+void OsCharUpper(char* text, uint32_t length)
 {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (length != 0) CharUpperBuffA(text, length);
+}
+
+bool OsFindFile(const char* path, OsFileFacts* facts)
+{
+    *facts = OsFileFacts();
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(path, &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    facts->SizeLow = found.nFileSizeLow;
+    facts->SizeHigh = found.nFileSizeHigh;
+    facts->WrittenLow = found.ftLastWriteTime.dwLowDateTime;
+    facts->WrittenHigh = found.ftLastWriteTime.dwHighDateTime;
+    return true;
 }

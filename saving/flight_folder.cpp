@@ -68,14 +68,15 @@ static bool NamesDevice(const char* name)
     uint32_t stem = 0;
     while (name[stem] != 0 && name[stem] != '.') stem++;
     while (stem > 0 && name[stem - 1] == ' ') stem--;
-    static const char* const Plain[] = {"CON", "PRN", "AUX", "NUL"};
+    static const char* const Plain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : Plain) {
-        if (stem == 3 && TextEqualsNoCase(name, device, 3)) return true;
+        uint32_t length = TextLength(device, 8);
+        if (stem == length && TextEqualsNoCase(name, device, length)) return true;
     }
     if (stem != 4) return false;
     if (!TextEqualsNoCase(name, "COM", 3) && !TextEqualsNoCase(name, "LPT", 3)) return false;
     unsigned char digit = static_cast<unsigned char>(name[3]);
-    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 void MakeFileTitle(char* dest, uint32_t size, const char* name)
@@ -87,4 +88,20 @@ void MakeFileTitle(char* dest, uint32_t size, const char* name)
         dest[at++] = ForbiddenInFileName(static_cast<unsigned char>(*name)) ? '_' : *name;
     }
     dest[at] = 0;
+}
+
+void FoldFileName(char* text, uint32_t size)
+{
+    OsCharUpper(text, TextLength(text, size));
+}
+
+bool SameFileName(const char* a, const char* b)
+{
+    char foldedA[FileTitleSize];
+    char foldedB[FileTitleSize];
+    TextCopyCut(foldedA, FileTitleSize, a);
+    TextCopyCut(foldedB, FileTitleSize, b);
+    FoldFileName(foldedA, FileTitleSize);
+    FoldFileName(foldedB, FileTitleSize);
+    return TextEquals(foldedA, foldedB, FileTitleSize);
 }

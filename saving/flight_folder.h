@@ -26,7 +26,15 @@ bool ResolveFlightFolder(char* path);
 // Writes into dest (size characters) the name as a title the host can save
 // as files in the flight folder on any Windows: every character Windows
 // forbids in a file name (\ / : * ? " < > | and control characters) becomes
-// '_', and a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to
-// COM9, LPT1 to LPT9, in any case, with or without an extension) gets a '_'
-// in front. A name too long for dest is cut.
+// '_', and a name Windows keeps for a device (CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM0 to COM9, LPT0 to LPT9, in any case, with or without an
+// extension) gets a '_' in front. A name too long for dest is cut.
 void MakeFileTitle(char* dest, uint32_t size, const char* name);
+
+// text (size characters) in capitals as the file system takes the letters of
+// the ANSI code page, where é and É name one file.
+void FoldFileName(char* text, uint32_t size);
+
+// The two names, each of up to FileTitleSize - 1 characters, name one file.
+// Longer names are compared by that many characters.
+bool SameFileName(const char* a, const char* b);

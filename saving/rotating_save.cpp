@@ -17,9 +17,23 @@ char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
+// What the module saw of the main file of the save it asked for last, just
+// before it asked. Module-wide, so that the next save can tell a file the
+// host wrote from one that was there already, as an older save of the same
+// name is after the clock went back. A restart does not know it.
+struct AskedSaveRecord {
+    bool Known;
+    bool Existed;
+    char Name[SlotNameSize];
+    OsFileFacts Facts;
+};
+
+static AskedSaveRecord AskedSave;
+
 void ResetRotatingSave()
 {
     RotatingTitle[0] = 0;
+    AskedSave = AskedSaveRecord();
     // The host is given a writable buffer and may have written into it.
     TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
 }
@@ -80,14 +94,21 @@ static bool SlotSavePath(uint32_t slot, const char* folder, char* path)
     return TextCopy(path, FlightPathSize, folder) && TextAppend(path, FlightPathSize, title);
 }
 
-// When another slot holds the same name, the files are that slot's save now.
+// When another slot in use holds the same name, compared as the file system
+// compares names, the files are that slot's save too. The names are folded
+// in one call; the rows start zeroed, so each ends in NULs and no byte of one
+// name is read with the next.
 static bool NameHeldElsewhere(uint32_t slot)
 {
-    const char* name = Settings.SlotNames[slot];
-    for (uint32_t i = 0; i < Settings.FileCount && i < MaxFileCount; i++) {
-        if (i != slot && TextEqualsNoCase(Settings.SlotNames[i], name, SlotNameSize)) {
-            return true;
-        }
+    uint32_t count = Settings.FileCount;
+    if (count > MaxFileCount) count = MaxFileCount;
+    if (slot >= count) return false;
+    char folded[MaxFileCount][SlotNameSize] = {};
+    for (uint32_t i = 0; i < count; i++)
+        TextCopyCut(folded[i], SlotNameSize, Settings.SlotNames[i]);
+    OsCharUpper(folded[0], count * SlotNameSize);
+    for (uint32_t i = 0; i < count; i++) {
+        if (i != slot && TextEquals(folded[i], folded[slot], SlotNameSize)) return true;
     }
     return false;
 }
@@ -100,29 +121,73 @@ static bool HoldsAlsoSave(uint32_t slot)
     MakeFileTitle(fixed, FileTitleSize, Settings.AlsoSaveName);
     char title[TitleSize];
     SlotTitle(title, slot);
-    return TextEqualsNoCase(title, fixed, TitleSize);
+    return SameFileName(title, fixed);
 }
 
-// The newest rotating save, asked for an interval ago into the slot before
-// this one, must be on disk before the oldest goes: while the host's saves
-// write nothing, the last good saves stay. The save asked for last is never
-// the one checked, so a host that writes its files late is not taken for one
-// that failed.
-static bool NewestSaveMissing(uint32_t slot, const char* folder)
+// The file system takes these as a pattern, which would find other files.
+static bool HoldsWildcard(const char* name)
 {
-    uint32_t newest = slot == 0 ? Settings.FileCount - 1 : slot - 1;
+    for (; *name != 0; name++) {
+        for (const char* wild = "*?<>\""; *wild != 0; wild++) {
+            if (*name == *wild) return true;
+        }
+    }
+    return false;
+}
+
+// The main file of the save a slot holds, when a path to it can be made.
+static bool MainFilePath(uint32_t slot, const char* folder, char* path)
+{
+    if (HoldsWildcard(Settings.SlotNames[slot])) return false;
+    return SlotSavePath(slot, folder, path) &&
+           TextAppend(path, FlightPathSize, SaveExtensions()[0]);
+}
+
+static void NoteBeforeAsk(uint32_t slot, const char* folder)
+{
+    AskedSave = AskedSaveRecord();
+    char path[FlightPathSize];
+    if (folder == 0 || !MainFilePath(slot, folder, path)) return;
+    AskedSave.Existed = OsFindFile(path, &AskedSave.Facts);
+    TextCopyCut(AskedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
+    AskedSave.Known = true;
+}
+
+// The file was there before the ask and is as it was then: the host wrote
+// nothing over it.
+static bool UnchangedSinceAsked(uint32_t slot, const OsFileFacts& now)
+{
+    const OsFileFacts& then = AskedSave.Facts;
+    return AskedSave.Known && AskedSave.Existed &&
+           TextEquals(AskedSave.Name, Settings.SlotNames[slot], SlotNameSize) &&
+           then.SizeLow == now.SizeLow && then.SizeHigh == now.SizeHigh &&
+           then.WrittenLow == now.WrittenLow && then.WrittenHigh == now.WrittenHigh;
+}
+
+// The slot before the cursor holds the save asked for last, an interval ago.
+static uint32_t NewestSlot(uint32_t slot)
+{
+    return slot == 0 ? Settings.FileCount - 1 : slot - 1;
+}
+
+// The newest save counts as on disk only when its main file is a file with
+// something in it (a full disk leaves the host's files empty), that no other
+// slot names, and that the host wrote since the ask where a file of that
+// name was there before. An empty newest slot holds nothing to miss.
+static bool NewestSaveMissing(uint32_t newest, const char* folder)
+{
     if (newest >= MaxFileCount || Settings.SlotNames[newest][0] == 0) return false;
     char path[FlightPathSize];
-    if (!SlotSavePath(newest, folder, path)) return true;
-    return !TextAppend(path, FlightPathSize, SaveExtensions()[0]) || !OsFileExists(path);
+    if (NameHeldElsewhere(newest) || !MainFilePath(newest, folder, path)) return true;
+    OsFileFacts facts;
+    if (!OsFindFile(path, &facts)) return true;
+    if (facts.SizeLow == 0 && facts.SizeHigh == 0) return true;
+    return UnchangedSinceAsked(newest, facts);
 }
 
-static void DeleteSavedFlight(uint32_t slot)
+static void DeleteSavedFlight(uint32_t slot, const char* folder)
 {
     if (NameHeldElsewhere(slot) || HoldsAlsoSave(slot)) return;
-    // Worked out once a save: in 2004 it loads the host's language library.
-    char folder[FlightPathSize];
-    if (!ResolveFlightFolder(folder) || NewestSaveMissing(slot, folder)) return;
     char path[FlightPathSize];
     if (!SlotSavePath(slot, folder, path)) return;
     uint32_t stem = TextLength(path, FlightPathSize);
@@ -132,23 +197,41 @@ static void DeleteSavedFlight(uint32_t slot)
     }
 }
 
+// Names the slot afresh, records the name and asks the host to save there.
+static void AskInSlot(uint32_t slot, const char* folder)
+{
+    char key[NumberTextSize];
+    FormatInt(key, static_cast<int32_t>(slot + 1));
+    Settings.SlotNames[slot][0] = 0;
+    BuildTitle(RotatingTitle, slot);
+    WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
+    NoteBeforeAsk(slot, folder);
+    SaveFlight(RotatingTitle, AutoDescription);
+}
+
 void RotatingSave()
 {
     uint32_t slot = Settings.SlotCursor;
     if (slot >= MaxFileCount) return;
-    char key[NumberTextSize];
-    FormatInt(key, static_cast<int32_t>(slot + 1));
-    // The old files go before the slot is renamed: once the name is gone, so is
-    // the only record of what to delete.
-    if (Settings.SlotNames[slot][0] != 0) {
-        DeleteSavedFlight(slot);
-        Settings.SlotNames[slot][0] = 0;
+    // Worked out once a save: in 2004 it loads the host's language library.
+    char folderPath[FlightPathSize];
+    const char* folder = ResolveFlightFolder(folderPath) ? folderPath : 0;
+    uint32_t target = slot;
+    // The old files go before the slot is renamed: once the name is gone, so
+    // is the only record of what to delete. While the host's saves write
+    // nothing, the rotation waits in the newest slot instead: nothing is
+    // deleted, and the slot before the cursor stays the save asked last.
+    if (Settings.SlotNames[slot][0] != 0 && folder != 0) {
+        uint32_t newest = NewestSlot(slot);
+        if (NewestSaveMissing(newest, folder)) {
+            target = newest;
+        } else {
+            DeleteSavedFlight(slot, folder);
+        }
     }
-    BuildTitle(RotatingTitle, slot);
-    WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
-    SaveFlight(RotatingTitle, AutoDescription);
+    AskInSlot(target, folder);
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at this slot, whose new name it already holds.
-    Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
+    if (target == slot) Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
     WriteSlotCursor(Module.ConfigPath);
 }

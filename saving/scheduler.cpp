@@ -97,6 +97,10 @@ static void SettleNextCheck(uint32_t now)
 // Kept out of line, so that the idle path of OnTick needs no stack frame.
 __attribute__((noinline)) static void RunSchedules(uint32_t now)
 {
+    // A tick from inside the host's own save (its message loop runs there)
+    // starts nothing: the save being written keeps its files, its slot and
+    // its title. The check state stays, so the first tick after it checks.
+    if (HostSaveUnderway()) return;
     RunRotating(now);
     RunAlsoSave(now);
     SettleNextCheck(now);

@@ -43,6 +43,15 @@ bool TextContains(const char* text, const char* part)
     return part[0] == 0;
 }
 
+bool TextEquals(const char* a, const char* b, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
 static char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

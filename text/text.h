@@ -21,6 +21,9 @@ void TextCopyCut(char* dest, uint32_t size, const char* source);
 
 bool TextContains(const char* text, const char* part);
 
+// The first count characters of a and b are equal, byte for byte.
+bool TextEquals(const char* a, const char* b, uint32_t count);
+
 // The first count characters of a and b are equal, ASCII letters in any case.
 bool TextEqualsNoCase(const char* a, const char* b, uint32_t count);
 

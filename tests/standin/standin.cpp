@@ -25,6 +25,8 @@ const SimHostKind SimHosts[] = {
 // clang-format on
 static_assert(sizeof SimHosts / sizeof SimHosts[0] == SimGenerationCount, "a row a generation");
 
+static void AdvanceLocalTime(int64_t ms);
+
 namespace {
 
 HWND MainWindow = nullptr;
@@ -124,9 +126,22 @@ void WriteFlightFiles(const char* title)
     for (const std::string& ext : StandinExtensions()) {
         FILE* file = fopen((folder + title + ext).c_str(), "wb");
         if (file == nullptr) continue;
-        fprintf(file, "%s%s\n", title, ext.c_str());
+        if (!Standin.EmptyFlightFiles) fprintf(file, "%s%s\n", title, ext.c_str());
         fclose(file);
     }
+}
+
+// The host's message loop, run inside its save: the module's tick comes in.
+void TickInsideSave(const char* title)
+{
+    uint32_t ms = Standin.TickInsideSaveMs;
+    Standin.TickInsideSaveMs = 0;
+    size_t save = Standin.Calls.size() - 1;
+    Standin.Tick += ms;
+    AdvanceLocalTime(ms);
+    Record("inner tick", 0, 0, 0, nullptr, nullptr, nullptr);
+    if (Standin.Handler != nullptr) Standin.Handler(0, 0);
+    Standin.Calls[save].TitleAfterInnerTick.assign(title, strnlen(title, 1024));
 }
 
 void RecordDeletions()
@@ -148,6 +163,7 @@ void __stdcall Save(const char* title, const char* description)
     Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
     Standin.Calls.back().Wrote = Standin.WriteFlightFiles;
     if (Standin.WriteFlightFiles) WriteFlightFiles(title);
+    if (Standin.TickInsideSaveMs != 0) TickInsideSave(title);
     if (Standin.ReadTitleLater) {
         KeptTitle = title;
         KeptDescription = description;
@@ -434,14 +450,14 @@ void StandinInit()
 }
 
 // The host's wall clock runs with its tick counter.
-static void AdvanceLocalTime(uint32_t ms)
+static void AdvanceLocalTime(int64_t ms)
 {
     FILETIME file;
     SystemTimeToFileTime(&Standin.Time, &file);
     ULARGE_INTEGER value;
     value.LowPart = file.dwLowDateTime;
     value.HighPart = file.dwHighDateTime;
-    value.QuadPart += static_cast<ULONGLONG>(ms) * 10000;
+    value.QuadPart += static_cast<ULONGLONG>(ms * 10000);
     file.dwLowDateTime = value.LowPart;
     file.dwHighDateTime = value.HighPart;
     FileTimeToSystemTime(&file, &Standin.Time);
@@ -490,6 +506,11 @@ bool StandinTick(uint32_t ms)
     }
     ReadKeptPointers();
     return true;
+}
+
+void StandinStepLocalTimeBack(uint32_t ms)
+{
+    AdvanceLocalTime(-static_cast<int64_t>(ms));
 }
 
 void StandinDeinit()

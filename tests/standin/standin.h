@@ -68,6 +68,9 @@ struct StandinCall {
     // through the module's pointers once the tick had returned.
     std::string TitleAfterReturn;
     std::string DescriptionAfterReturn;
+    // With TickInsideSaveMs: the title as the host read it through the
+    // module's pointer once the tick it delivered from inside had returned.
+    std::string TitleAfterInnerTick;
 };
 
 enum {
@@ -98,6 +101,14 @@ struct StandinHost {
     // Files the host's saves write; false models a host whose saves write
     // nothing (a full disk, an unwritable folder, a host that refuses).
     bool WriteFlightFiles = true;
+    // The files the saves write are left at 0 bytes, as a full disk leaves
+    // them.
+    bool EmptyFlightFiles = false;
+    // When set, the next save, once its files are written, moves the clock on
+    // by this many ms and calls the module's tick handler from inside the
+    // save, as a host whose save runs its own message loop; then it is 0
+    // again. The tick is recorded as "inner tick".
+    uint32_t TickInsideSaveMs = 0;
     // Keeps the title and description pointers of each save and reads them
     // again after the module's tick handler has returned, as a host that
     // writes its files later would.
@@ -145,6 +156,9 @@ void StandinInit();
 // Moves the clock on by ms and calls the registered handler, as the host's
 // tick does. Returns false when no handler is registered.
 bool StandinTick(uint32_t ms);
+// Sets the host's local clock back by ms, as a time sync does; its tick
+// counter runs on.
+void StandinStepLocalTimeBack(uint32_t ms);
 void StandinDeinit();
 void StandinUnload();
 

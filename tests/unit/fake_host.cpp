@@ -27,13 +27,16 @@ void VH_STDCALL Save(const char* title, const char* description)
 {
     Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description, title, description});
     if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
-    if (Host.FlightFolder.empty()) return;
-    bool stn = Id == ServiceSaveTable98;
-    const char* const exts98[] = {".STN"};
-    const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-    for (int i = 0; i < (stn ? 1 : 6); i++) {
-        Fake.Disk.insert(Lower(Host.FlightFolder + title + (stn ? exts98[i] : exts[i])));
+    if (!Host.FlightFolder.empty()) {
+        bool stn = Id == ServiceSaveTable98;
+        const char* const exts98[] = {".STN"};
+        const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+        for (int i = 0; i < (stn ? 1 : 6); i++) {
+            WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
+                          Host.EmptyFiles ? 0 : 100);
+        }
     }
+    if (Host.DuringSave != nullptr) Host.DuringSave();
 }
 
 // Traps for the entries a generation does not serve, one of each type the
@@ -99,6 +102,8 @@ void ConnectFakeHost(HostGeneration generation)
 {
     Host.Calls.clear();
     Host.FlightFolder.clear();
+    Host.EmptyFiles = false;
+    Host.DuringSave = nullptr;
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);
     for (int t = 0; t < 4; t++) {

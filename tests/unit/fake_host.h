@@ -30,6 +30,11 @@ struct FakeHostState {
     unsigned char State[FakeStateSize];
     // Where the host writes saved flights; empty = it writes nothing.
     std::string FlightFolder;
+    // Its saves leave every file at 0 bytes, as on a full disk.
+    bool EmptyFiles = false;
+    // Called from inside each save once its files are written, as a host
+    // whose save runs its own message loop (and so the module's tick).
+    void (*DuringSave)() = nullptr;
 };
 
 extern FakeHostState Host;

@@ -7,13 +7,40 @@
 
 FakePlatformState Fake;
 
+// Code page 1252 as Windows cases it: A-Z, the accented capitals from 0xC0
+// (but the multiplication sign 0xD7), and Š Œ Ž Ÿ, which sit at 0x8A, 0x8C,
+// 0x8E and 0x9F. Letters with no single capital, as ß (0xDF) and µ (0xB5),
+// stay as they are.
+static unsigned char Lower1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 0x10;
+    if (c == 0x9F) return 0xFF;
+    return c;
+}
+
+static unsigned char Upper1252(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
+    if (c == 0xFF) return 0x9F;
+    return c;
+}
+
 std::string Lower(const std::string& text)
 {
     std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out) c = static_cast<char>(Lower1252(static_cast<unsigned char>(c)));
     return out;
+}
+
+void WriteFakeFile(const std::string& path, uint64_t size)
+{
+    std::string key = Lower(path);
+    Fake.Disk.insert(key);
+    FakeFileFacts& facts = Fake.DiskFacts[key];
+    facts.Size = size;
+    facts.Written = ++Fake.DiskClock;
 }
 
 static long VH_STDCALL FakeGetFolderPath(void* owner, int folder, void* token, uint32_t flags,
@@ -400,15 +427,66 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size)
     return static_cast<int>(CopyOut(found->second, text, static_cast<uint32_t>(size)));
 }
 
+void OsCharUpper(char* text, uint32_t length)
+{
+    Record("CharUpperBuff " + std::to_string(length));
+    for (uint32_t i = 0; i < length; i++) {
+        text[i] = static_cast<char>(Upper1252(static_cast<unsigned char>(text[i])));
+    }
+}
+
 bool OsRemoveFile(const char* path)
 {
     if (Fake.RecordCalls) Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
+    Fake.DiskFacts.erase(Lower(path));
     return Fake.Disk.erase(Lower(path)) != 0;
 }
 
-bool OsFileExists(const char* path)
+// A name against a FindFirstFile pattern, both in small letters: * and <
+// match any run, ? and > one character, " a dot.
+static bool Matches(const char* name, const char* pattern)
 {
-    if (Failing(std::string("GetFileAttributes ") + path)) return false;
-    return Fake.Disk.count(Lower(path)) != 0;
+    if (*pattern == 0) return *name == 0;
+    if (*pattern == '*' || *pattern == '<') {
+        return Matches(name, pattern + 1) || (*name != 0 && Matches(name + 1, pattern));
+    }
+    if (*name == 0) return false;
+    bool one = *pattern == '?' || *pattern == '>' || (*pattern == '"' && *name == '.');
+    return (one || *pattern == *name) && Matches(name + 1, pattern + 1);
+}
+
+// FindFirstFileA: the first entry of the folder that the last part of path
+// matches, wildcards expanded.
+bool OsFindFile(const char* path, OsFileFacts* facts)
+{
+    *facts = OsFileFacts();
+    if (Failing(std::string("FindFirstFile ") + path)) return false;
+    std::string pattern = Lower(path);
+    size_t slash = pattern.rfind('\\') + 1;
+    const std::string* match = nullptr;
+    if (pattern.find_first_of("*?<>\"", slash) == std::string::npos) {
+        auto exact = Fake.Disk.find(pattern);
+        if (exact != Fake.Disk.end()) match = &*exact;
+    } else {
+        for (const std::string& file : Fake.Disk) {
+            if (file.compare(0, slash, pattern, 0, slash) != 0 ||
+                file.find('\\', slash) != file.npos)
+                continue;
+            if (!Matches(file.c_str() + slash, pattern.c_str() + slash)) continue;
+            match = &file;
+            break;
+        }
+    }
+    if (match == nullptr) return false;
+    Record("FindClose");
+    FakeFileFacts found;
+    auto known = Fake.DiskFacts.find(*match);
+    if (known != Fake.DiskFacts.end()) found = known->second;
+    if (found.Folder) return false;
+    facts->SizeLow = static_cast<uint32_t>(found.Size);
+    facts->SizeHigh = static_cast<uint32_t>(found.Size >> 32);
+    facts->WrittenLow = static_cast<uint32_t>(found.Written);
+    facts->WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
+    return true;
 }

@@ -34,6 +34,13 @@ struct FakeSection {
 };
 typedef std::vector<FakeSection> FakeProfile;
 
+// What the directory says of a file of Fake.Disk.
+struct FakeFileFacts {
+    uint64_t Size = 1;
+    uint64_t Written = 0;  // last-write time
+    bool Folder = false;
+};
+
 struct FakePlatformState {
     uint32_t Tick = 1000;
     OsLocalTime Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
@@ -46,9 +53,12 @@ struct FakePlatformState {
     std::map<std::string, FakeProfile> Profiles;  // by lower-case path
     std::set<std::string> ReadOnlyProfiles;       // lower-case paths
     std::set<std::string> Disk;                   // other files, lower-case paths
-    std::vector<std::string> Removed;             // as the module named them
-    std::vector<std::string> Calls;               // every call, with arguments
-    bool RecordCalls = true;                      // off for long runs
+    // Facts of the files of Disk; a file without an entry has the defaults.
+    std::map<std::string, FakeFileFacts> DiskFacts;
+    uint64_t DiskClock = 1000;         // the last-write time the last write stamped
+    std::vector<std::string> Removed;  // as the module named them
+    std::vector<std::string> Calls;    // every call, with arguments
+    bool RecordCalls = true;           // off for long runs
     // Fault injection: the call with this 1-based number fails; 0 = none.
     uint32_t FailAt = 0;
     uint32_t CallCount = 0;
@@ -66,7 +76,12 @@ extern FakePlatformState Fake;
 // library, no files.
 void ResetFake();
 
+// In small letters as the file system of a code page 1252 machine takes
+// them: A-Z and the accented capitals of 1252.
 std::string Lower(const std::string& text);
+
+// A file written now with size bytes: it is on Disk with a new last-write time.
+void WriteFakeFile(const std::string& path, uint64_t size);
 
 // The host's main window, in this process, owned by thread (the loading
 // thread when 0).

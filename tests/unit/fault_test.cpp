@@ -32,10 +32,19 @@ protected:
         SetProfileText(ConfigFile, LifeSettings);
         Fake.FailAt = failAt;
         Load(generation);
+        // The host writes its files, so the rotation checks and deletes.
+        const char* const folders[] = {"C:\\Sim\\PILOTS\\", "C:\\Sim\\PILOTS\\",
+                                       "C:\\Sim\\FLIGHTS\\MYFLTS\\", "D:\\Docs\\Flights\\"};
+        Host.FlightFolder = folders[generation];
         InitModule();
         LifeResult result;
         result.Registered = Module.TickRegistered;
-        for (uint32_t t = 1000; t <= 121000; t += 1000) TickAt(t);
+        // The local clock runs with the ticks, so each save has a name of its own.
+        for (uint32_t t = 1000; t <= 121000; t += 1000) {
+            Fake.Time.Minute = static_cast<uint16_t>(30 + t / 60000);
+            Fake.Time.Second = static_cast<uint16_t>(t / 1000 % 60);
+            TickAt(t);
+        }
         DeinitModule();
         for (const FakeHostCall& call : Host.Calls) {
             if (call.Name == "save") (call.Title == "Keep" ? result.Fixed : result.Rotating)++;
@@ -65,9 +74,13 @@ TEST_F(FaultInjection, EveryPlatformCallFailedInTurn)
         SCOPED_TRACE(TitleOf(generation));
         LifeResult clean = Life(generation, 0);
         const uint32_t calls = Fake.CallCount;
+
         ASSERT_GT(calls, 30u);
         RecordProperty(std::string("calls_") + std::to_string(generation), static_cast<int>(calls));
         ASSERT_EQ(12, clean.Rotating);
+        // The files of the three newest rotating saves and the fixed-name
+        // save at the end: the oldest were deleted in turn.
+        ASSERT_EQ(4u * (generation == Gen98 ? 1 : 6), Fake.Disk.size());
         ASSERT_EQ(7, clean.Fixed);
         for (uint32_t k = 1; k <= calls; k++) {
             LifeResult life = Life(generation, k);

@@ -160,7 +160,15 @@ TEST(FileTitle, ForbiddenCharactersAndDeviceNames)
         {"nul.txt", "_nul.txt"},
         {"con .x", "_con .x"},
         {"Con", "_Con"},
-        {"COM0", "COM0"},
+        {"COM0", "_COM0"},
+        {"lpt0", "_lpt0"},
+        {"CONIN$", "_CONIN$"},
+        {"conout$", "_conout$"},
+        {"CoNiN$.flt", "_CoNiN$.flt"},
+        {"CONOUT$ ", "_CONOUT$ "},
+        {"CONIN", "CONIN"},
+        {"CONOUT", "CONOUT"},
+        {"CONIN$$", "CONIN$$"},
         {"COM10", "COM10"},
         {"LPT", "LPT"},
         {"CONSOLE", "CONSOLE"},
@@ -191,3 +199,38 @@ TEST(FileTitle, TheLongestNameWithItsUnderscoreFits)
 }
 
 }  // namespace
+
+// Names compare as the file system of a code page 1252 machine takes them:
+// every letter with a capital in the code page in either case, a letter
+// without one (ß, µ) only as itself.
+TEST(FileTitle, NamesCompareAsTheFileSystemComparesThem)
+{
+    struct Case {
+        const char* A;
+        const char* B;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"Varnholt Mine", "VARNHOLT mine", true},
+        {"Varnholt \xC9t\xE9", "varnholt \xE9t\xE9", true},  // Été, été
+        {"\xC0\xDE", "\xE0\xFE", true},                      // À Þ, à þ
+        {"\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF", true},      // Š Œ Ž Ÿ, š œ ž ÿ
+        {"Stra\xDF"
+         "e",
+         "STRA\xDF"
+         "E",
+         true},  // ß stays ß
+        {"Stra\xDF"
+         "e",
+         "STRASSE", false},
+        {"\xB5", "\xCC", false},  // µ has no capital of its own here
+        {"\xD7", "\xF7", false},  // × and ÷ are no letters
+        {"Mine", "Mine2", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " / " + c.B);
+        EXPECT_EQ(c.Same, SameFileName(c.A, c.B));
+        EXPECT_EQ(c.Same, SameFileName(c.B, c.A));
+    }
+}

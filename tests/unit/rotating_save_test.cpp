@@ -177,30 +177,42 @@ TEST_F(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing)
 }
 
 // A save whose name another slot in use holds is that slot's save now, named
-// in any case. The newest save is on disk, so only the name keeps the files.
+// in any case the file system takes for the same. The newest save is on
+// disk, so only the name keeps the oldest's files.
 TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
 {
     struct Case {
         const char* Name;
-        const char* File;    // the cursor is at slot 1, "Mon 143005"
-        const char* Newest;  // on disk
+        const char* File;  // the cursor is at slot 1; slot 3 is the newest, on disk
+        const char* Oldest;
         bool Deleted;
     };
     const Case cases[] = {
-        {"slot 3 holds it", "Files=3\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=mon 143005\n",
-         "mon 143005", false},
-        {"slot 3 is beyond the slots in use",
-         "Files=2\n[Files]\n1=Mon 143005\n2=Sun 000000\n3=Mon 143005\n", "Sun 000000", true},
+        {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
+         "Sun 143005", false},
+        {"slot 2 holds it in capitals of code page 1252",
+         "Files=3\n[Files]\n1=Sun \xE9t\xE9\n2=SUN \xC9T\xC9\n3=Sun 000000\n", "Sun \xE9t\xE9",
+         false},
+        {"a letter with no capital is no other letter's",
+         "Files=3\n[Files]\n1=Sun Stra\xDF"
+         "e\n2=SUN STRASSE\n3=Sun 000000\n",
+         "Sun Stra\xDF"
+         "e",
+         true},
+        {"slot 4 is beyond the slots in use",
+         "Files=3\n[Files]\n1=Sun 143005\n2=Sun 000001\n3=Sun 000000\n4=Sun 143005\n", "Sun 143005",
+         true},
     };
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
         StartWith(Gen2002, std::string("[User]\n") + c.File);
-        OnDisk(folder, c.Newest, Gen2002);
+        OnDisk(folder, "Sun 000000", Gen2002);
         RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, "Mon 143005", Gen2002) : std::vector<std::string>{},
+        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
                   Fake.Removed);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
         EXPECT_EQ(1u, HostCalls("save").size());
         DeinitModule();
     }
@@ -260,9 +272,11 @@ TEST_F(RotatingSaveTest, FlightFolderKeepsTheLastFileCountSaves)
     DeinitModule();
 }
 
-// Before the oldest save goes, the newest (the slot before the cursor) must be
-// on disk, by its main file: while the host's saves write nothing, the last
-// good saves stay. The slot is renamed and the save asked for either way.
+// Before the oldest save goes, the newest (the slot before the cursor, the
+// one asked last) must be on disk: its main file there, a file, not empty,
+// and its name held by no other slot. While it is missing, nothing is
+// deleted: the newest slot takes the new name and the save is asked there,
+// with "Next" unchanged, so the slot before "Next" is the save asked last.
 TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
 {
     struct Case {
@@ -270,41 +284,115 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
         HostGeneration Generation;
         const char* File;    // the settings file; the cursor is at slot 2
         const char* OnDisk;  // a file in the flight folder, or null
-        bool Deleted;
+        uint64_t Size;       // of that file
+        bool Folder;         // it is a folder
+        bool Waits;
     };
-    const std::string folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    const char* const Usual = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
     const Case cases[] = {
-        {"newest on disk", Gen2002, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
-         "Varnholt Sun 010101.FLT", true},
-        {"newest missing", Gen2002, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
-         nullptr, false},
-        {"only a companion of the newest", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", "Varnholt Sun 010101.WX", false},
-        {"newest on disk in another case", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", "VARNHOLT SUN 010101.flt", true},
+        {"newest on disk", Gen2002, Usual, "Varnholt Sun 010101.FLT", 1, false, false},
+        {"newest missing", Gen2002, Usual, nullptr, 0, false, true},
+        {"newest's main file empty", Gen2002, Usual, "Varnholt Sun 010101.FLT", 0, false, true},
+        {"newest's main file a folder", Gen2002, Usual, "Varnholt Sun 010101.FLT", 1, true, true},
+        {"only a companion of the newest", Gen2002, Usual, "Varnholt Sun 010101.WX", 1, false,
+         true},
+        {"newest on disk in another case", Gen2002, Usual, "VARNHOLT SUN 010101.flt", 1, false,
+         false},
         {"no newest: its slot is empty", Gen2002, "Files=3\n[Files]\nNext=2\n2=Tue 101010\n",
-         nullptr, true},
-        {"98 looks for the .STN", Gen98, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
-         "Varnholt Sun 010101.STN", true},
-        {"98 without it", Gen98, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n",
-         "Varnholt Sun 010101.FLT", false},
+         nullptr, 0, false, false},
+        {"98 looks for the .STN", Gen98, Usual, "Varnholt Sun 010101.STN", 1, false, false},
+        {"98 without it", Gen98, Usual, "Varnholt Sun 010101.FLT", 1, false, true},
+        {"98 with it empty", Gen98, Usual, "Varnholt Sun 010101.STN", 0, false, true},
         {"newest named out of the folder", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n", "..\\x.FLT", false},
+         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n", "..\\x.FLT", 1, false, true},
+        // FindFirstFile would take these as patterns and find that file.
+        {"newest named with a wildcard", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n", "Varnholt Sun 010101.FLT", 1, false,
+         true},
+        {"newest named with a DOS wildcard", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n", "Varnholt Sun 010101.FLT", 1,
+         false, true},
+        {"newest's name held by another slot", Gen2002,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n",
+         "Varnholt Sun 010101.FLT", 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
         StartWith(c.Generation, std::string("[User]\n") + c.File);
-        std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : folder2002;
-        if (c.OnDisk != nullptr) Fake.Disk.insert(Lower(folder + c.OnDisk));
+        std::string folder =
+            c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+        if (c.OnDisk != nullptr) {
+            WriteFakeFile(folder + c.OnDisk, c.Size);
+            Fake.DiskFacts[Lower(folder + c.OnDisk)].Folder = c.Folder;
+        }
+        const std::string newest = ProfileValue(ConfigFile, "Files", "1");
         RotatingSave();
         EXPECT_EQ(
-            c.Deleted ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+            c.Waits ? std::vector<std::string>{} : FilesOf(folder, "Tue 101010", c.Generation),
             Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        EXPECT_EQ(c.Waits ? "Mon 143005" : newest, ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(c.Waits ? "Tue 101010" : "Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
+        EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
         ASSERT_EQ(1u, HostCalls("save").size());
         EXPECT_EQ("Varnholt Mon 143005", HostCalls("save")[0].Title);
+        DeinitModule();
+    }
+}
+
+// A file of the new save's name was on disk already when the module asked
+// (an older save, after the clock went back): the save counts as on disk at
+// the next save only when the file changed since, in size or in time. After
+// a restart the module does not know what was there, and the other rules
+// hold alone.
+TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
+{
+    enum Change { Nothing, SizeOnly, TimeOnly, Both };
+    struct Case {
+        const char* Name;
+        Change HostChanges;
+        bool Restart;  // between the ask and the next save
+        bool Waits;
+    };
+    const Case cases[] = {
+        {"unchanged", Nothing, false, true},
+        {"changed only in size", SizeOnly, false, false},
+        {"changed only in time", TimeOnly, false, false},
+        {"written anew", Both, false, false},
+        {"unchanged, but the module restarted", Nothing, true, false},
+    };
+    static Change changes;
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    static std::string file;
+    file = Lower(folder + "Varnholt Mon 143005.FLT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
+        OnDisk(folder, "Sun 010101", Gen2002);
+        WriteFakeFile(file, 100);
+        changes = c.HostChanges;
+        Host.DuringSave = [] {
+            FakeFileFacts& facts = Fake.DiskFacts[file];
+            if (changes == SizeOnly || changes == Both) facts.Size++;
+            if (changes == TimeOnly || changes == Both) facts.Written++;
+        };
+        RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
+        ASSERT_EQ(FilesOf(folder, "Old", Gen2002), Fake.Removed);
+        Host.DuringSave = nullptr;
+        if (c.Restart) {
+            DeinitModule();
+            ResetModule();
+            Fake.Windows.clear();
+            Start(Gen2002);
+        }
+        Fake.Removed.clear();
+        Fake.Time.Second = 6;
+        RotatingSave();
+        EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(folder, "Sun 000000", Gen2002),
+                  Fake.Removed);
+        EXPECT_EQ(c.Waits ? "Mon 143006" : "Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
         DeinitModule();
     }
 }
@@ -323,41 +411,66 @@ TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
     RotatingSave();
     EXPECT_TRUE(Fake.Removed.empty());
     EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ("1", ProfileValue(ConfigFile, "Files", "Next"));
     EXPECT_EQ(2u, HostCalls("save").size());
     DeinitModule();
 }
 
-// A host whose saves stop writing: of the saves on disk when that happens,
-// only the one whose turn came with the first failed save goes; the rest stay
-// for as long as the host writes nothing, and the rotation deletes again once
-// it writes again.
+// A host whose saves stop writing, or leave empty files as a full disk does:
+// of the saves on disk then, only the one whose turn came with the first
+// failed save goes. While the saves fail the rotation waits in the newest
+// slot, so "Files" names the saves kept and the one asked last; once the
+// host writes again, the folder ends with exactly the last "Files" saves,
+// and nothing the failing host left is deleted.
 TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
 {
-    StartWith(Gen2002, "[User]\nFiles=3\n");
-    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    uint16_t second = 0;
-    auto save = [&](bool writes) {
-        Host.FlightFolder = writes ? folder : "";
-        Fake.Time.Second = second++;
-        RotatingSave();
-    };
-    auto onDisk = [&](int s) {
-        char name[16];
-        snprintf(name, sizeof name, "Mon 1430%02d", s);
-        return Fake.Disk.count(Lower(folder + "Varnholt " + name + ".FLT")) != 0;
-    };
-    for (int i = 0; i < 3; i++) save(true);  // 0, 1, 2 on disk
-    for (int i = 0; i < 6; i++) save(false);
-    EXPECT_FALSE(onDisk(0));
-    EXPECT_TRUE(onDisk(1));
-    EXPECT_TRUE(onDisk(2));
-    EXPECT_EQ(6u * 2, Fake.Disk.size());
-    for (int i = 0; i < 4; i++) save(true);  // 9 to 12
-    // 1 and 2 left the rotation and are the pilot's now; 10, 11 and 12 are
-    // the rotation's, and 9 went when its turn came.
-    for (int s : {1, 2, 10, 11, 12}) EXPECT_TRUE(onDisk(s)) << s;
-    EXPECT_EQ(6u * 5, Fake.Disk.size());
-    DeinitModule();
+    for (uint32_t files : {2u, 3u}) {
+        for (bool empty : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "Files " << files << (empty ? ", empty files" : ""));
+            SetUp();
+            StartWith(Gen2002, "[User]\nFiles=" + std::to_string(files) + "\n");
+            const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+            uint16_t second = 0;
+            auto name = [](int s) {
+                char text[16];
+                snprintf(text, sizeof text, "Mon 1430%02d", s);
+                return std::string(text);
+            };
+            auto save = [&](bool writes) {
+                Host.FlightFolder = writes || empty ? folder : "";
+                Host.EmptyFiles = !writes;
+                Fake.Time.Second = second++;
+                RotatingSave();
+            };
+            auto onDisk = [&](int s) {
+                return Fake.Disk.count(Lower(folder + "Varnholt " + name(s) + ".FLT")) != 0;
+            };
+            const int good = static_cast<int>(files);
+            for (int i = 0; i < good; i++) save(true);
+            for (int i = 0; i < 6; i++) save(false);
+            // The first of the good saves went; "Files" names the others and
+            // the save asked last, which the slot before "Next" holds.
+            int last = good + 5;
+            for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
+            EXPECT_EQ(name(last), ProfileValue(ConfigFile, "Files", "1"));
+            for (int s = 1; s < good; s++) {
+                EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
+            }
+            EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+            std::set<std::string> failed = Fake.Disk;  // empty files stay
+            for (int i = 0; i < good + 1; i++) save(true);
+            std::set<std::string> expected;
+            for (int s = second - good; s < second; s++) {
+                for (const std::string& path : FilesOf(folder, name(s), Gen2002))
+                    expected.insert(Lower(path));
+            }
+            for (const std::string& path : failed) {
+                if (Fake.DiskFacts[path].Size == 0) expected.insert(path);
+            }
+            EXPECT_EQ(expected, Fake.Disk);
+            DeinitModule();
+        }
+    }
 }
 
 // The fixed-name save is never deleted by the rotation, even when a slot in
@@ -370,9 +483,20 @@ TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
         bool Deleted;
     };
     const Case cases[] = {
-        {"Varnholt Mine", "Mine", false},   {"varnholt MINE", "Mine", false},
+        {"Varnholt Mine", "Mine", false},
+        {"varnholt MINE", "Mine", false},
         {"Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
-        {"Varnholt Mine", "Mine2", true},   {"Mine", "Mine", true},
+        {"Varnholt Mine", "Mine2", true},
+        {"Mine", "Mine", true},
+        {"Varnholt \xC9t\xE9", "\xE9t\xE9", false},  // Été, été: one file
+        {"Varnholt Stra\xDF"
+         "e",
+         "STRA\xDF"
+         "E",
+         false},
+        {"Varnholt Stra\xDF"
+         "e",
+         "STRASSE", true},  // ß has no capital of its own
     };
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
     for (const Case& c : cases) {

@@ -397,4 +397,73 @@ TEST_F(Scheduler, TitlesOutliveTheCallUntilTheNextSave)
     DeinitModule();
 }
 
+// What a host whose save runs its own message loop sees: the tick it
+// delivers from inside the save, an interval after the save began.
+struct InsideSave {
+    const char* Kind = "";  // how the title of the save the tick comes in starts
+    uint32_t At = 0;        // the tick count of that tick
+    bool Delivered = false;
+    size_t HostCallsBefore = 0, HostCallsAfter = 0;
+    size_t RemovedAfter = 0;
+    std::string TitleAfter;  // through the pointer the host was given
+    std::string SlotAfter;
+};
+InsideSave Inside;
+
+void TickFromInsideTheSave()
+{
+    const FakeHostCall& save = Host.Calls.back();
+    if (Inside.Delivered || save.Title.rfind(Inside.Kind, 0) != 0) return;
+    Inside.Delivered = true;
+    Inside.HostCallsBefore = Host.Calls.size();
+    Fake.Tick = Inside.At;
+    OnTick(0, 0);
+    Inside.HostCallsAfter = Host.Calls.size();
+    Inside.RemovedAfter = Fake.Removed.size();
+    Inside.TitleAfter = save.TitlePointer;
+    Inside.SlotAfter = Settings.SlotNames[0];
+}
+
+// A tick inside either kind of save starts nothing: the save being written
+// keeps its files, its slot and its title, and no other save is asked for
+// until the call has returned. The first tick after it saves what is due.
+TEST_F(Scheduler, ATickInsideASaveStartsNothing)
+{
+    struct Case {
+        const char* Kind;
+        uint32_t SaveAt;  // the tick of the save the host runs its loop in
+        const char* Title;
+        size_t Files;  // on disk: the rotating save's, and the fixed-name one's
+    };
+    const Case cases[] = {
+        {"Varnholt ", 11000, "Varnholt Mon 143005", 6},
+        {"Keep", 16000, "Keep", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        SetUp();
+        StartWith("Interval=10\nFiles=1\nAlsoSave=Keep\nAlsoInterval=10\n");
+        Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+        Inside = InsideSave();
+        Inside.Kind = c.Kind;
+        Inside.At = c.SaveAt + 10000;
+        Host.DuringSave = TickFromInsideTheSave;
+        for (uint32_t t = 1000; t <= c.SaveAt; t += 1000) TickAt(t);
+        ASSERT_TRUE(Inside.Delivered);
+        EXPECT_EQ(Inside.HostCallsBefore, Inside.HostCallsAfter);
+        EXPECT_EQ(0u, Inside.RemovedAfter);
+        EXPECT_EQ(c.Title, Inside.TitleAfter);
+        EXPECT_EQ("Mon 143005", Inside.SlotAfter);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(c.Files, Fake.Disk.size());
+        // Both schedules are due at the time of the tick inside: the next
+        // tick the host delivers saves both.
+        size_t saves = HostCalls("save").size();
+        Fake.Time.Second = 6;
+        TickAt(Inside.At);
+        EXPECT_EQ(saves + 2, HostCalls("save").size());
+        DeinitModule();
+    }
+}
+
 }  // namespace

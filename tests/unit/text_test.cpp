@@ -58,6 +58,10 @@ TEST(Text, SearchAndCompare)
     EXPECT_TRUE(TextEqualsNoCase("ModuLES", "MODULES", 7));
     EXPECT_FALSE(TextEqualsNoCase("MODULE", "MODULES", 7));
     EXPECT_TRUE(TextEqualsNoCase("Yesterday", "YES", 3));
+    EXPECT_TRUE(TextEquals("Mon 143005", "Mon 143005", 32));
+    EXPECT_FALSE(TextEquals("Mon 143005", "mon 143005", 32));
+    EXPECT_FALSE(TextEquals("Mon 14300", "Mon 143005", 32));
+    EXPECT_TRUE(TextEquals("Mon 143005", "Mon 1", 5));
 }
 
 }  // namespace

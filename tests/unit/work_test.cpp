@@ -24,7 +24,10 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
 class CountedWork : public ModuleTest {};
 
 // A save in the steady state: the newest save, in the slot before, is on
-// disk and checked once; the folder is worked out once.
+// disk and looked up once (and found: one FindClose); the new save's main
+// file is looked up once before the ask (not there); the slot names are
+// folded to capitals in one call for each of the two saves checked; the
+// folder is worked out once.
 TEST_F(CountedWork, OneRotatingSave)
 {
     struct Case {
@@ -36,14 +39,18 @@ TEST_F(CountedWork, OneRotatingSave)
         {Gen98,
          "C:\\Sim\\PILOTS\\Varnholt Sun 101000.STN",
          {{"remove", 1},
-          {"GetFileAttributes", 1},
+          {"FindFirstFile", 2},
+          {"FindClose", 1},
+          {"CharUpperBuff", 2},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
         {Gen2002,
          "C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt Sun 101000.FLT",
          {{"remove", 6},
-          {"GetFileAttributes", 1},
+          {"FindFirstFile", 2},
+          {"FindClose", 1},
+          {"CharUpperBuff", 2},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
@@ -52,7 +59,9 @@ TEST_F(CountedWork, OneRotatingSave)
         {Gen2004,
          "D:\\Docs\\Flights\\Varnholt Sun 101000.FLT",
          {{"remove", 6},
-          {"GetFileAttributes", 1},
+          {"FindFirstFile", 2},
+          {"FindClose", 1},
+          {"CharUpperBuff", 2},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1},

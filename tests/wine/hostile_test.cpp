@@ -199,6 +199,12 @@ TEST_F(Hostile, FixedNameSavesStayInTheFlightFolder)
         {"nul", "_nul"},
         {"COM1", "_COM1"},
         {"lpt9.leg", "_lpt9.leg"},
+        // Devices too, as Windows documents them; Wine may make plain files
+        // of some of these names, Windows opens the device.
+        {"CONIN$", "_CONIN$"},
+        {"conout$", "_conout$"},
+        {"COM0", "_COM0"},
+        {"Lpt0", "_Lpt0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.AlsoSave);

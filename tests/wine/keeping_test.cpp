@@ -20,12 +20,120 @@ protected:
     }
 };
 
-// The host saves for a while, then its saves write nothing. Of the saves on
-// disk then, only the one whose turn came with the first failed save goes
-// (the module checks the save asked for an interval earlier); the others stay
-// for as long as the host writes nothing, and the rotation deletes again once
-// it writes again. The saves kept have left the rotation.
+// The host saves for a while, then its saves write nothing, or leave every
+// file at 0 bytes as a full disk does. Of the saves on disk then, only the one
+// whose turn came with the first failed save goes. While the saves fail the
+// rotation waits in the newest slot: "Files" names the saves kept and the one
+// asked last, and "Next" does not move. Once the host writes again the folder
+// ends with exactly the last "Files" saves, and the empty files the failing
+// host left stay: the module deletes nothing it doubts.
 TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
+{
+    for (bool empty : {false, true}) {
+        for (StandinGeneration generation : AllGenerations) {
+            SCOPED_TRACE(std::string(StandinTitle(generation)) +
+                         (empty ? ", empty files" : ", no files"));
+            std::string folder = FreshRootFor(generation);
+            WriteSetting("User", "Files", "3");
+            WriteSetting("User", "Interval", "10");
+            Airborne();
+            Start(generation);
+            StandinTick(1000);
+            std::vector<std::string> good = {NextSave(), NextSave(), NextSave()};
+            ASSERT_EQ(FilesOf(good), ListFolder(folder));
+            ASSERT_EQ("1", Setting("Files", "Next"));
+
+            Standin.WriteFlightFiles = empty;
+            Standin.EmptyFlightFiles = empty;
+            std::vector<std::string> failed;
+            for (int i = 0; i < 7; i++) {
+                failed.push_back(NextSave());
+                ASSERT_NE("", failed.back());
+                std::vector<std::string> kept = {good[1], good[2]};
+                if (empty) kept.insert(kept.end(), failed.begin(), failed.end());
+                EXPECT_EQ(FilesOf(kept), ListFolder(folder)) << "failed save " << i + 1;
+                EXPECT_EQ(failed.back(), Setting("Files", "1"));
+                EXPECT_EQ(good[1], Setting("Files", "2"));
+                EXPECT_EQ(good[2], Setting("Files", "3"));
+                EXPECT_EQ("2", Setting("Files", "Next"));
+            }
+            Standin.WriteFlightFiles = true;
+            Standin.EmptyFlightFiles = false;
+            std::vector<std::string> again;
+            for (int i = 0; i < 4; i++) again.push_back(NextSave());
+            std::vector<std::string> last = {again[1], again[2], again[3]};
+            if (empty) last.insert(last.end(), failed.begin(), failed.end());
+            EXPECT_EQ(FilesOf(last), ListFolder(folder));
+            auto saves = StandinCalls("save");
+            ASSERT_EQ(14u, saves.size());
+            StandinDeinit();
+        }
+    }
+}
+
+// A name of the local day and time: what the module names a save at t.
+std::string NameAt(const SYSTEMTIME& t)
+{
+    static const char days[] = "SunMonTueWedThuFriSat";
+    char name[32];
+    snprintf(name, sizeof name, "%.3s %02u%02u%02u", days + 3 * t.wDayOfWeek, t.wHour, t.wMinute,
+             t.wSecond);
+    return name;
+}
+
+SYSTEMTIME Later(SYSTEMTIME t, uint32_t seconds)
+{
+    FILETIME file;
+    SystemTimeToFileTime(&t, &file);
+    ULARGE_INTEGER value;
+    value.LowPart = file.dwLowDateTime;
+    value.HighPart = file.dwHighDateTime;
+    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000;
+    file.dwLowDateTime = value.LowPart;
+    file.dwHighDateTime = value.HighPart;
+    FileTimeToSystemTime(&file, &t);
+    return t;
+}
+
+// A time sync sets the local clock back two minutes while the host's saves
+// write nothing: the next saves take the names of older saves still on disk.
+// Those are no new saves, so at most one good save goes (the one whose turn
+// came with the first failed save); "Files" names the kept saves and the one
+// asked last, with "Next" unchanged.
+TEST_F(Keeping, AClockSetBackWhileSavesFailCostsAtMostOneGoodSave)
+{
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        std::string folder = FreshRootFor(generation);
+        WriteSetting("User", "Files", "4");
+        WriteSetting("User", "Interval", "60");
+        Airborne();
+        Start(generation);
+        StandinTick(1000);
+        std::vector<std::string> good = {NextSave(), NextSave(), NextSave(), NextSave()};
+        ASSERT_EQ(FilesOf(good), ListFolder(folder));
+
+        Standin.WriteFlightFiles = false;
+        StandinStepLocalTimeBack(120000);
+        std::vector<std::string> failed;
+        for (int i = 0; i < 4; i++) failed.push_back(NextSave());
+        ASSERT_EQ(good[2], failed[0]);  // the names of older saves came again
+        ASSERT_EQ(good[3], failed[1]);
+        EXPECT_EQ(FilesOf({good[1], good[2], good[3]}), ListFolder(folder));
+        EXPECT_EQ(failed[3], Setting("Files", "1"));
+        EXPECT_EQ(good[1], Setting("Files", "2"));
+        EXPECT_EQ(good[2], Setting("Files", "3"));
+        EXPECT_EQ(good[3], Setting("Files", "4"));
+        EXPECT_EQ("2", Setting("Files", "Next"));
+        StandinDeinit();
+    }
+}
+
+// A save of the same name from a week before (the same day and time) is in
+// the folder, outside the rotation, when the host's saves begin to write
+// nothing. The file the module finds under the new save's name is the one
+// that was there when it asked: no new save, so the rotation waits.
+TEST_F(Keeping, AnOlderFileOfTheNewSavesNameIsNoNewSave)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
@@ -36,21 +144,65 @@ TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
         Start(generation);
         StandinTick(1000);
         std::vector<std::string> good = {NextSave(), NextSave(), NextSave()};
-        ASSERT_EQ(FilesOf(good), ListFolder(folder));
-
-        Standin.WriteFlightFiles = false;
-        for (int i = 0; i < 7; i++) {
-            ASSERT_NE("", NextSave());
-            EXPECT_EQ(FilesOf({good[1], good[2]}), ListFolder(folder)) << "failed save " << i + 1;
+        // The next save comes ten seconds after the last.
+        const std::string week = NameAt(Later(Standin.Time, 10));
+        for (const std::string& file : FilesOf({week})) {
+            FILE* f = fopen((folder + file).c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            fputs("a week ago", f);
+            fclose(f);
         }
-        Standin.WriteFlightFiles = true;
-        std::vector<std::string> again;
-        for (int i = 0; i < 4; i++) again.push_back(NextSave());
-        // The newest three are the rotation's; the two kept are the pilot's.
-        EXPECT_EQ(FilesOf({good[1], good[2], again[1], again[2], again[3]}), ListFolder(folder));
+        Standin.WriteFlightFiles = false;
+        std::vector<std::string> failed = {NextSave(), NextSave(), NextSave()};
+        ASSERT_EQ(week, failed[0]);
+        EXPECT_EQ(FilesOf({good[1], good[2], week}), ListFolder(folder));
+        EXPECT_EQ(failed[2], Setting("Files", "1"));
+        EXPECT_EQ("2", Setting("Files", "Next"));
+        StandinDeinit();
+    }
+}
+
+// A host whose save runs its own message loop delivers the module's tick
+// from inside the save, an interval after it began, in the rotating and in
+// the fixed-name save. The tick starts nothing: the save being written keeps
+// its files, its slot and its title, and nothing else is asked for; the
+// first tick after the save saves what is due.
+TEST_F(Keeping, ATickInsideASaveStartsNothing)
+{
+    for (bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "inside the fixed-name save" : "inside the rotating save");
+        NewRoot(fixed ? "fixed" : "rotating");
+        std::string folder = PrepareFlightFolder(Sim2002);
+        WriteSetting("User", "Files", "1");
+        WriteSetting("User", "Interval", "10");
+        WriteSetting("User", "AlsoSave", "Keep");
+        WriteSetting("User", "AlsoInterval", "10");
+        Airborne();
+        Start(Sim2002);
+        StandinTick(1000);
+        if (fixed) {
+            for (int i = 0; i < 10; i++) StandinTick(1000);  // the rotating save
+            ASSERT_EQ(1u, StandinCalls("save").size());
+        }
+        Standin.TickInsideSaveMs = 10000;
+        for (int i = 0; i < 15 && Standin.TickInsideSaveMs != 0; i++) StandinTick(1000);
+        ASSERT_EQ(0u, Standin.TickInsideSaveMs) << "no save came";
         auto saves = StandinCalls("save");
-        ASSERT_EQ(14u, saves.size());
-        for (size_t k = 0; k < saves.size(); k++) EXPECT_EQ(k < 3 || k >= 10, saves[k].Wrote) << k;
+        const StandinCall& save = saves.back();
+        EXPECT_EQ(fixed ? "Keep" : "Varnholt ", save.Title.substr(0, fixed ? 4 : 9));
+        // The tick inside was the last thing the host saw of that tick.
+        EXPECT_EQ("inner tick", Standin.Calls.back().Name);
+        EXPECT_EQ(save.Title, save.TitleAfterInnerTick);
+        std::vector<std::string> files;
+        for (const StandinCall& call : saves) {
+            for (const std::string& ext : StandinExtensions()) files.push_back(call.Title + ext);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, ListFolder(folder));
+        EXPECT_EQ(saves[0].Title.substr(9), Setting("Files", "1"));
+        // Both schedules were due at the tick inside: the next tick saves both.
+        StandinTick(1000);
+        EXPECT_EQ(saves.size() + 2, StandinCalls("save").size());
         StandinDeinit();
     }
 }

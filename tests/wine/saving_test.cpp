@@ -221,7 +221,7 @@ TEST_F(Rotation, SlotNamesThatLeaveTheFlightFolderDeleteNothing)
     for (const std::string& place : {folder, root_ + "FLIGHTS\\", root_, base_}) {
         for (const std::string& ext : StandinExtensions()) {
             std::string path = place + "victim" + ext;
-            Touch(path);
+            Touch(path, "kept");
             victims.push_back(path);
         }
     }
@@ -231,9 +231,12 @@ TEST_F(Rotation, SlotNamesThatLeaveTheFlightFolderDeleteNothing)
     std::vector<std::string> names = Fly(3 * 60);
     ASSERT_EQ(3u, names.size());
     for (const std::string& victim : victims) EXPECT_TRUE(FileExists(victim)) << victim;
-    EXPECT_EQ(names[0], Setting("Files", "1"));
-    EXPECT_EQ(names[2], Setting("Files", "3"));
-    EXPECT_EQ("1", Setting("Files", "Next"));
+    // The newest slot, 3, names no save in the flight folder, so the first
+    // save waits there; the two after it take slots 1 and 2.
+    EXPECT_EQ(names[0], Setting("Files", "3"));
+    EXPECT_EQ(names[1], Setting("Files", "1"));
+    EXPECT_EQ(names[2], Setting("Files", "2"));
+    EXPECT_EQ("3", Setting("Files", "Next"));
     StandinDeinit();
     for (const std::string& victim : victims) DeleteFileA(victim.c_str());
 }
@@ -244,7 +247,7 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
     WriteSetting("User", "Files", "2");
     WriteSetting("Files", "1", "Sun 101010");
     WriteSetting("Files", "2", "Sun 101010");
-    for (const std::string& ext : StandinExtensions()) Touch(folder + "Varnholt Sun 101010" + ext);
+    for (const std::string& ext : StandinExtensions()) Touch(folder + "Varnholt Sun 101010" + ext, "kept");
     Airborne();
     Start(Sim2000);
     StandinTick(1000);
@@ -259,28 +262,41 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
 }
 
 // A slot in the settings file that names the fixed-name save: when the slot
-// comes round, the fixed-name save stays.
+// comes round, the fixed-name save stays. The file system takes letters of
+// the ANSI code page in either case for one: "Varnholt Été" is the file of
+// slot "été".
 TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
 {
-    std::string folder = PrepareFlightFolder(Sim2002);
-    WriteSetting("User", "Files", "2");
-    WriteSetting("User", "AlsoSave", "Varnholt Mine");
-    WriteSetting("User", "AlsoInterval", "3600");
-    WriteSetting("Files", "1", "Mine");
-    WriteSetting("Files", "2", "Sun 101010");
-    WriteSetting("Files", "Next", "1");
-    for (const std::string& ext : StandinExtensions()) {
-        Touch(folder + "Varnholt Mine" + ext, "kept");
-        Touch(folder + "Varnholt Sun 101010" + ext, "kept");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Varnholt Mine", "Mine"},
+        {"Varnholt \xC9t\xE9", "\xE9t\xE9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        NewRoot(c.second[0] == 'M' ? "mine" : "ete");
+        std::string folder = PrepareFlightFolder(Sim2002);
+        WriteSetting("User", "Files", "2");
+        WriteSetting("User", "AlsoSave", c.first);
+        WriteSetting("User", "AlsoInterval", "3600");
+        WriteSetting("Files", "1", c.second);
+        WriteSetting("Files", "2", "Sun 101010");
+        WriteSetting("Files", "Next", "1");
+        for (const std::string& ext : StandinExtensions()) {
+            Touch(folder + c.first + ext, "kept");
+            Touch(folder + "Varnholt Sun 101010" + ext, "kept");
+        }
+        Airborne();
+        Start(Sim2002);
+        StandinTick(1000);
+        std::vector<std::string> names = Fly(60);
+        ASSERT_EQ(1u, names.size());
+        std::vector<std::string> expected = FilesOf({"Sun 101010", names[0]});
+        for (const std::string& ext : StandinExtensions()) expected.push_back(c.first + ext, "kept");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ListFolder(folder));
+        EXPECT_EQ(names[0], Setting("Files", "1"));
+        StandinDeinit();
     }
-    Airborne();
-    Start(Sim2002);
-    StandinTick(1000);
-    std::vector<std::string> names = Fly(60);
-    ASSERT_EQ(1u, names.size());
-    EXPECT_EQ(FilesOf({"Mine", "Sun 101010", names[0]}), ListFolder(folder));
-    EXPECT_EQ(names[0], Setting("Files", "1"));
-    StandinDeinit();
 }
 
 // A hand-edited slot name of 33 characters would be cut to 31 and name
