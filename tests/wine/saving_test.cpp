@@ -247,7 +247,8 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
     WriteSetting("User", "Files", "2");
     WriteSetting("Files", "1", "Sun 101010");
     WriteSetting("Files", "2", "Sun 101010");
-    for (const std::string& ext : StandinExtensions()) Touch(folder + "Varnholt Sun 101010" + ext, "kept");
+    for (const std::string& ext : StandinExtensions())
+        Touch(folder + "Varnholt Sun 101010" + ext, "kept");
     Airborne();
     Start(Sim2000);
     StandinTick(1000);
@@ -291,7 +292,8 @@ TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
         std::vector<std::string> names = Fly(60);
         ASSERT_EQ(1u, names.size());
         std::vector<std::string> expected = FilesOf({"Sun 101010", names[0]});
-        for (const std::string& ext : StandinExtensions()) expected.push_back(c.first + ext, "kept");
+        for (const std::string& ext : StandinExtensions())
+            expected.push_back(c.first + ext, "kept");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, ListFolder(folder));
         EXPECT_EQ(names[0], Setting("Files", "1"));
