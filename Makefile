@@ -48,18 +48,17 @@ fuzz-build: $(BUILD)/fuzz/CMakeCache.txt
 bench-build: $(BUILD)/bench/CMakeCache.txt
 	@$(call build,bench,native_bench)
 
-# Every part runs, even after one fails; the last line names each part with
-# its verdict, and the exit status is non-zero when any part failed.
+# Every part runs, even after one fails (tools/test.sh): a line for each
+# part, then the failing tests with their first message lines, and last the
+# verdict line, which names each part with its verdict. The whole output of
+# each part stays in build/test-logs/. On a failure, make would add its own
+# "Error" line under the verdict; the recipe stops make as an interrupted
+# make stops, silently, so the verdict stays last and the status is 130.
 TEST_PARTS := format native asan fuzz win32
+LOGS := $(abspath $(BUILD))/test-logs
 test:
-	@verdicts=(); failed=0; \
-	for part in $(TEST_PARTS); do \
-	    if $(MAKE) test-$$part; then verdicts+=("$$part ok"); \
-	    else verdicts+=("$$part FAILED"); failed=1; fi; \
-	done; \
-	summary=$$(IFS=,; echo "$${verdicts[*]}" | sed 's/,/, /g'); \
-	if [ $$failed -eq 0 ]; then echo "make test: $$summary — PASSED"; \
-	else echo "make test: $$summary — FAILED"; exit 1; fi
+	@bash tools/test.sh $(LOGS) $(TEST_PARTS) || \
+	    if [ "$(MAKELEVEL)" = 0 ]; then kill -INT $$PPID; sleep 1; else exit 1; fi
 
 # The sources as .clang-format has them; `make format` rewrites them so.
 test-format: setup
@@ -68,11 +67,16 @@ test-format: setup
 format: setup
 	@bash tools/format.sh
 
+# Each ctest part leaves its results in build/test-logs/, for `make test`.
+junit = --output-junit $(LOGS)/$(1).xml
+
 test-native: native
-	@ctest --preset native -j $(JOBS)
+	@mkdir -p $(LOGS)
+	@ctest --preset native -j $(JOBS) $(call junit,native)
 
 test-asan: asan
-	@ctest --preset asan -j $(JOBS)
+	@mkdir -p $(LOGS)
+	@ctest --preset asan -j $(JOBS) $(call junit,asan)
 
 # `make test` fuzzes for a minute; `make fuzz` for FUZZ_SECONDS on every core.
 FUZZ_SECONDS := 1800
@@ -85,8 +89,9 @@ fuzz: fuzz-build
 # Every prefix the tests use, each a Windows version of its own, with a
 # wineserver kept running for each.
 test-win32: win32
+	@mkdir -p $(LOGS)
 	@bash tests/wine/with-wineserver.sh $$(cat $(WIN32)/wine-prefixes.txt) -- \
-	    ctest --preset win32 -j $(JOBS)
+	    ctest --preset win32 -j $(JOBS) $(call junit,win32)
 # A flight replayed in accelerated time, with the real DLL in the stand-in
 # simulator under Wine. Everything it writes stays in build/demo/.
 DEMO := $(BUILD)/demo
