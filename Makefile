@@ -14,7 +14,7 @@ export VARNHOLT_V := $(V)
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup native win32 asan fuzz-build bench-build test test-format test-native \
-        test-asan test-fuzz test-win32 format demo dist bench fuzz clean
+        test-asan test-fuzz test-win32 format demo dist bench fuzz clean wintest-kit
 
 all: native win32
 
@@ -105,6 +105,11 @@ demo: win32
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.
 dist: win32
 	@bash tools/dist.sh $(WIN32) $(BUILD)/dist
+
+# The Windows tests as a kit for a machine of one's own:
+# build/dist/Varnholt-<version>-tests.zip, whose run-tests.cmd runs them all.
+wintest-kit: win32 ## the Windows test kit, build/dist/Varnholt-<version>-tests.zip
+	@bash tools/wintest-kit.sh $(WIN32) $(BUILD)/dist
 
 # Speed, as ratios measured within one run, each beside its goal: the logic
 # natively on the fake platform (an optimised build of its own), and the real
