@@ -23,16 +23,21 @@ FRAMING = re.compile(
     r"|\d+% tests passed|The following tests|Total Test time|Test project|Errors while"
     r"|g?make(\[\d+\])?: \*\*\*)"
 )
-TELLING = re.compile(r"Failure|FAIL|[Ee]rror|Expected|Which is|Value of|Actual|not formatted"
-                     r"|Not formatted|fault|Assertion|Timeout")
+# The lines that tell a failure, the surest first: a script's own "FAIL:",
+# GoogleTest's and the compiler's, then any that sound like one.
+TELLING = [
+    re.compile(r"^FAIL: |: Failure$|\berror: |^Not formatted|found a fault|^ERROR: |Timeout"),
+    re.compile(r"FAIL|[Ee]rror|Expected|Which is|Value of|Actual|fault|Assertion"),
+]
 
 
 def message(text):
     lines = [line.rstrip() for line in text.replace("\r", "").split("\n")]
     lines = [line for line in lines if line.strip() and not FRAMING.match(line.strip())]
-    for at, line in enumerate(lines):
-        if TELLING.search(line):
-            return lines[at : at + MESSAGE_LINES]
+    for telling in TELLING:
+        for at, line in enumerate(lines):
+            if telling.search(line):
+                return lines[at : at + MESSAGE_LINES]
     return lines[-MESSAGE_LINES:]
 
 

@@ -24,9 +24,15 @@ for part in "$@"; do
         verdicts+=("$part FAILED")
         failed=1
     fi
-    python3 tools/test-summary.py part "$logs" "$part" $((SECONDS - start))
+    # Python comes with the machine's setup, in the first part; without
+    # it, the verdicts alone.
+    if command -v python3 >/dev/null; then
+        python3 tools/test-summary.py part "$logs" "$part" $((SECONDS - start))
+    else
+        echo "${verdicts[-1]#"$part "} (log: $logs/$part.log)"
+    fi
 done
-python3 tools/test-summary.py end "$logs" "$@"
+! command -v python3 >/dev/null || python3 tools/test-summary.py end "$logs" "$@"
 summary=$(IFS=,; echo "${verdicts[*]}" | sed 's/,/, /g')
 if [ $failed -eq 0 ]; then
     echo "make test: $summary — PASSED"
