@@ -32,6 +32,15 @@ mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && unzip -q "$zip")
 kit=$work/unpacked/Varnholt-$version-tests
 cmp -s "$kit/Varnholt.dll" "$build/Varnholt.dll" || fail "the kit's DLL is not the one built and tested"
+# Wine exports every function whatever Windows it plays, so only the import
+# tables show that the programs start on XP: none of the functions new in
+# Vista that the toolchain's runtime and threads library may bring in.
+vista_only='GetTickCount64|GetSystemTimePreciseAsFileTime|InitializeConditionVariable|SleepConditionVariable(CS|SRW)|WakeConditionVariable|WakeAllConditionVariable|InitializeSRWLock|AcquireSRWLock(Exclusive|Shared)|InitOnceExecuteOnce|FlsAlloc|FlsGetValue|FlsSetValue|GetFileInformationByHandleEx|CreateSymbolicLinkA|CreateSymbolicLinkW'
+for program in integration_tests.exe standin.exe; do
+    newer=$(i686-w64-mingw32-objdump -p "$kit/$program" |
+            awk '/^\t[0-9a-f]+\t +[0-9]+ / { print $3 }' | grep -Ex "$vista_only" || true)
+    [ -z "$newer" ] || fail "$program imports what Windows XP lacks: $newer"
+done
 for file in run-tests.cmd README.txt suites.txt; do
     [ "$(grep -c $'\r$' "$kit/$file")" -eq "$(wc -l < "$kit/$file")" ] || fail "$file has not CR LF line ends"
 done
