@@ -5,6 +5,8 @@ rem it in a Command Prompt. It installs nothing and needs no administrator:
 rem it copies the tests into a folder of its own under %TEMP%, runs every
 rem test there, removes what the tests made in the documents folder, and
 rem ends with one verdict line. The whole run is in run-tests.log there.
+rem The programs go into its subfolder programs, which the tests hold must
+rem not change while they run; their output and simulator roots beside it.
 rem   run-tests.cmd            waits for a key at the end
 rem   run-tests.cmd /nopause   does not
 setlocal enableextensions
@@ -14,11 +16,13 @@ set work=%TEMP%\Varnholt-%version%-tests
 set log=%work%\run-tests.log
 if not exist "%kit%integration_tests.exe" goto unpacked
 rem What an earlier run left and can be removed goes; the rest is made anew.
+if exist "%work%" del /f /s /q "%work%\*" > nul 2>&1
 if exist "%work%" rmdir /s /q "%work%" > nul 2>&1
 if not exist "%work%" mkdir "%work%"
-if not exist "%work%" goto no_folder
-for %%f in (integration_tests.exe standin.exe Varnholt.dll language.dll Varnholt-sample.cfg flight.cfg suites.txt) do copy /y "%kit%%%f" "%work%\" >nul
-cd /d "%work%"
+if not exist "%work%\programs" mkdir "%work%\programs"
+if not exist "%work%\programs" goto no_folder
+for %%f in (integration_tests.exe standin.exe Varnholt.dll language.dll Varnholt-sample.cfg flight.cfg suites.txt) do copy /y "%kit%%%f" "%work%\programs\" >nul
+cd /d "%work%\programs"
 
 rem The tests take this Windows as it is, keep their simulator roots here,
 rem and list here the documents folders they make.
@@ -36,6 +40,7 @@ for /f %%s in (suites.txt) do call :suite %%s
 call :flight
 
 if not exist "%VARNHOLT_KIT_FOLDERS%" goto verdict
+for /f "usebackq delims=" %%d in ("%VARNHOLT_KIT_FOLDERS%") do if exist "%%d" del /f /s /q "%%d\*" > nul 2>&1
 for /f "usebackq delims=" %%d in ("%VARNHOLT_KIT_FOLDERS%") do if exist "%%d" rmdir /s /q "%%d"
 
 :verdict
@@ -76,16 +81,16 @@ rem generation, whose flights stay below its root, that saves and rotates.
 :flight
 echo.>> "%log%"
 echo === Flight>> "%log%"
-standin.exe --generation 2002 --root "%work%\sim\flight" --settings flight.cfg --factor 0 > flight.txt 2>&1
+standin.exe --generation 2002 --root "%work%\sim\flight" --settings flight.cfg --factor 0 > "%work%\Flight.txt" 2>&1
 if errorlevel 1 goto flight_failed
-find "(rotating)" flight.txt > nul
+find "(rotating)" "%work%\Flight.txt" > nul
 if errorlevel 1 goto flight_failed
-type flight.txt >> "%log%"
+type "%work%\Flight.txt" >> "%log%"
 set /a passed+=1
 echo   Flight ok
 goto :eof
 :flight_failed
-type flight.txt >> "%log%"
+type "%work%\Flight.txt" >> "%log%"
 set /a failed+=1
 set failures=%failures% Flight
 echo   Flight FAILED

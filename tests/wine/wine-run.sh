@@ -87,7 +87,8 @@ make_template() {
 # be the prefix's own: the documents folder of one prefix is not another's.
 copy_template() {
     rm -rf "$prefix"
-    cp -a -l "$template" "$prefix"
+    # A file system without hard links gets a whole copy.
+    cp -a -l "$template" "$prefix" 2>/dev/null || { rm -rf "$prefix" && cp -a "$template" "$prefix"; }
     rm -f "$prefix/.ready"
     find "$prefix" -type f ! -iregex "$shared" -print0 |
         while IFS= read -r -d '' file; do
