@@ -14,11 +14,19 @@ export VARNHOLT_V := $(V)
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup native win32 asan fuzz-build bench-build test test-format test-native \
-        test-asan test-fuzz test-win32 format demo dist bench fuzz clean wintest-kit
+        test-asan test-fuzz test-win32 format demo dist bench fuzz clean help wintest-kit
 
-all: native win32
+all: native win32 ## the module natively and as the Windows DLL
 
-setup:
+# Each target's line comes from the text after `##` on its own rule line, so
+# a new target brings its line with it (the make.Help test holds every
+# .PHONY target to having one).
+help: ## lists the targets, one line each
+	@echo "make TARGET, where TARGET is one of:"
+	@sed -n 's/^\([a-z][a-z0-9-]*\):[^#=]*## \(.*\)$$/  \1\t\2/p' $(firstword $(MAKEFILE_LIST)) | \
+	    expand -t 16
+
+setup: ## the machine's packages (apt-get on Debian 12, as root)
 	@bash tools/setup.sh
 
 # A tree is configured once, from its preset; after that its build
@@ -31,21 +39,21 @@ build = bash tools/build.sh $(1) $(JOBS) $(2)
 $(BUILD)/%/CMakeCache.txt: | setup
 	@$(call configure,$*)
 
-native: $(NATIVE)/CMakeCache.txt
+native: $(NATIVE)/CMakeCache.txt ## the module and its unit tests against the fake platform
 	@$(call build,native)
 
-win32: $(WIN32)/CMakeCache.txt
+win32: $(WIN32)/CMakeCache.txt ## the DLL, build/win32/Varnholt.dll, and the Windows test programs
 	@$(call build,win32)
 
 # The unit tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: $(BUILD)/asan/CMakeCache.txt
+asan: $(BUILD)/asan/CMakeCache.txt ## the unit tests built with ASan and UBSan
 	@$(call build,asan)
 
 # libFuzzer over the whole life of the module, from the checked-in seeds.
-fuzz-build: $(BUILD)/fuzz/CMakeCache.txt
+fuzz-build: $(BUILD)/fuzz/CMakeCache.txt ## the libFuzzer target
 	@$(call build,fuzz)
 
-bench-build: $(BUILD)/bench/CMakeCache.txt
+bench-build: $(BUILD)/bench/CMakeCache.txt ## the native benchmarks, optimised
 	@$(call build,bench,native_bench)
 
 # Every part runs, even after one fails (tools/test.sh): a line for each
@@ -56,46 +64,46 @@ bench-build: $(BUILD)/bench/CMakeCache.txt
 # make stops, silently, so the verdict stays last and the status is 130.
 TEST_PARTS := format native asan fuzz win32
 LOGS := $(abspath $(BUILD))/test-logs
-test:
+test: ## every check and test, native and under Wine; the last line is the verdict
 	@bash tools/test.sh $(LOGS) $(TEST_PARTS) || \
 	    if [ "$(MAKELEVEL)" = 0 ]; then kill -INT $$PPID; sleep 1; else exit 1; fi
 
 # The sources as .clang-format has them; `make format` rewrites them so.
-test-format: setup
+test-format: setup ## the sources formatted as .clang-format has them
 	@bash tools/format.sh --check
 
-format: setup
+format: setup ## formats the sources
 	@bash tools/format.sh
 
 # Each ctest part leaves its results in build/test-logs/, for `make test`.
 junit = --output-junit $(LOGS)/$(1).xml
 
-test-native: native
+test-native: native ## the unit tests
 	@mkdir -p $(LOGS)
 	@ctest --preset native -j $(JOBS) $(call junit,native)
 
-test-asan: asan
+test-asan: asan ## the unit tests under ASan and UBSan
 	@mkdir -p $(LOGS)
 	@ctest --preset asan -j $(JOBS) $(call junit,asan)
 
 # `make test` fuzzes for a minute; `make fuzz` for FUZZ_SECONDS on every core.
 FUZZ_SECONDS := 1800
-test-fuzz: fuzz-build
+test-fuzz: fuzz-build ## a minute of fuzzing
 	@bash tests/fuzz/run.sh $(BUILD)/fuzz 60 1
 
-fuzz: fuzz-build
+fuzz: fuzz-build ## fuzzing for FUZZ_SECONDS (1800) on every core
 	@bash tests/fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # Every prefix the tests use, each a Windows version of its own, with a
 # wineserver kept running for each.
-test-win32: win32
+test-win32: win32 ## the real DLL under Wine, the package and the demo checks
 	@mkdir -p $(LOGS)
 	@bash tests/wine/with-wineserver.sh $$(cat $(WIN32)/wine-prefixes.txt) -- \
 	    ctest --preset win32 -j $(JOBS) $(call junit,win32)
 # A flight replayed in accelerated time, with the real DLL in the stand-in
 # simulator under Wine. Everything it writes stays in build/demo/.
 DEMO := $(BUILD)/demo
-demo: win32
+demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 	@mkdir -p $(DEMO)
 	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
@@ -103,7 +111,7 @@ demo: win32
 	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
 
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.
-dist: win32
+dist: win32 ## the release package build/dist/Varnholt-<version>.zip
 	@bash tools/dist.sh $(WIN32) $(BUILD)/dist
 
 # The Windows tests as a kit for a machine of one's own:
@@ -114,13 +122,13 @@ wintest-kit: win32 ## the Windows test kit, build/dist/Varnholt-<version>-tests.
 # Speed, as ratios measured within one run, each beside its goal: the logic
 # natively on the fake platform (an optimised build of its own), and the real
 # DLL under Wine (docs/performance.md).
-bench: win32 bench-build
-	@$(BUILD)/bench/bench/native_bench --benchmark_color=false
+bench: win32 bench-build ## speed, as ratios beside goals (docs/performance.md)
+	@$(BUILD)/bench/bench/native_bench
 	@echo
 	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(WIN32))/wineprefix $(WIN32)/wine_bench.exe
 	@echo
 	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt
 
-clean:
+clean: ## removes build/
 	rm -rf $(BUILD)

@@ -1,18 +1,20 @@
 // The module's logic on the fake platform: what a tick, a refused tick, a
 // rotating save and a settings load cost, each as a ratio to the least the
-// same work can cost on the fake, measured in the same run, and judged
-// against its goal. The ticks are set beside a bare read of the fake clock;
-// the save and the load beside the platform and host calls they need, made
-// directly: what is left over is the module's own logic. Nothing here fails
-// on a time.
+// same work can cost on the fake, measured side by side in every round and
+// judged against its goal (bench/ratios.h). The ticks are set beside a bare
+// read of the fake clock; the save and the load beside the platform and
+// host calls they need, made directly: what is left over is the module's
+// own logic. Times are the thread's own processor time, which a busy
+// machine's other processes do not add to. Nothing here fails on a time.
 #include <benchmark/benchmark.h>
-
 #include <stdio.h>
+#include <time.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratios.h"
+#include "host/module_state.h"
 #include "module/module.h"
 #include "saving/flight_folder.h"
 #include "saving/rotating_save.h"
@@ -29,6 +31,7 @@ const char* const Config = "C:\\Sim\\Varnholt.cfg";
 void StartModule(const std::string& settings)
 {
     ResetFake();
+    AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2004");
     ResetModule();
     SetProfileText(Config, settings);
     DllMain(nullptr, 1, nullptr);
@@ -37,35 +40,36 @@ void StartModule(const std::string& settings)
     Fake.RecordCalls = false;
 }
 
-void BareClockRead(benchmark::State& state)
-{
-    StartModule("[User]\n");
-    for (auto _ : state) benchmark::DoNotOptimize(OsGetTickCount());
-    DeinitModule();
-}
-BENCHMARK(BareClockRead);
+// --- The work timed: each made ready untimed, then one step timed many times.
 
-void IdleTick(benchmark::State& state)
+void BareClockReadStep()
+{
+    benchmark::DoNotOptimize(OsGetTickCount());
+}
+
+void IdleTickReady()
 {
     StartModule("[User]\nAlsoSave=Keep\n");
     OnTick(0, 0);
-    for (auto _ : state) OnTick(0, 0);
-    DeinitModule();
 }
-BENCHMARK(IdleTick);
 
-void DueTickRefusedByTheGate(benchmark::State& state)
+void IdleTickStep()
+{
+    OnTick(0, 0);
+}
+
+void RefusedTickReady()
 {
     StartModule("[User]\nInterval=1\n");
     SetWord16(StateHoldWord, 1);
     OnTick(0, 0);
-    for (auto _ : state) {
-        Fake.Tick += 1000;
-        OnTick(0, 0);
-    }
-    DeinitModule();
 }
-BENCHMARK(DueTickRefusedByTheGate);
+
+void RefusedTickStep()
+{
+    Fake.Tick += 1000;
+    OnTick(0, 0);
+}
 
 // The fake's clock moves on a second between saves, so that each slot gets a
 // name of its own and each save deletes the old one's files, as in flight.
@@ -79,127 +83,123 @@ void NextSecond()
     time.Hour = static_cast<uint16_t>((time.Hour + 1) % 24);
 }
 
-// The fakes record every removal and every host call. Both save benchmarks
-// clear those records now and then, alike, so that a long run does not time
-// their growth.
-void TrimRecords(uint32_t* count)
+// The fakes record every removal and every host call. Both save steps clear
+// those records now and then, alike, so that a long run does not time their
+// growth.
+uint32_t Steps;
+void TrimRecords()
 {
-    if ((++*count & 1023) != 0) return;
+    if ((++Steps & 1023) != 0) return;
     Host.Calls.clear();
     Fake.Removed.clear();
 }
 
-void OneRotatingSave(benchmark::State& state)
+void SaveReady()
 {
     StartModule("[User]\nFiles=10\n");
-    uint32_t count = 0;
-    for (auto _ : state) {
-        NextSecond();
-        RotatingSave();
-        TrimRecords(&count);
-    }
-    DeinitModule();
+    Steps = 0;
 }
-BENCHMARK(OneRotatingSave);
 
-// What a rotating save needs, on the fake: the old save's six files removed,
-// the slot's new name and the cursor written, and the host asked to save.
-void RotatingSaveCalls(benchmark::State& state)
+void RotatingSaveStep()
 {
-    StartModule("[User]\nFiles=10\n");
-    // The paths and values made beforehand, so that only the calls are timed.
-    std::vector<std::string> paths;
+    NextSecond();
+    RotatingSave();
+    TrimRecords();
+}
+
+// What a rotating save in the 2004 generation is meant to do, on the fake:
+// the flight folder worked out afresh (the documents folder, and the host's
+// language library loaded, read and freed), the old save's six files
+// removed, the slot's new name and the cursor written, and the host asked
+// to save. The paths and values are made beforehand, so that only the calls
+// are timed.
+std::vector<std::string> OldSaveFiles;
+std::string LanguageLibrary;
+int Turn;
+
+void SaveCallsReady()
+{
+    SaveReady();
+    OldSaveFiles.clear();
     for (const char* ext : {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
-        paths.push_back(std::string("D:\\Docs\\Flight Simulator Files\\Varnholt Mon 143005") + ext);
+        OldSaveFiles.push_back(
+            std::string("D:\\Docs\\Flight Simulator Files\\Varnholt Mon 143005") + ext);
     }
-    const char* const names[] = {"Mon 143005", "Mon 143105"};
-    const char* const nexts[] = {"4", "5"};
-    int turn = 0;
-    uint32_t count = 0;
-    for (auto _ : state) {
-        TrimRecords(&count);
-        for (const std::string& path : paths) OsRemoveFile(path.c_str());
-        turn ^= 1;
-        OsWritePrivateProfileString("Files", "4", names[turn], Config);
-        SaveFlight("Varnholt Mon 143005", AutoDescription);
-        OsWritePrivateProfileString("Files", "Next", nexts[turn], Config);
-    }
-    DeinitModule();
+    LanguageLibrary = std::string(Module.RootDir) + "language.dll";
 }
-BENCHMARK(RotatingSaveCalls);
 
-// What a save does beyond those calls, on its own: the flight folder found
-// again (on the fake, its documents folder and its search for the host's
-// language library).
-void FlightFolderOfASave(benchmark::State& state)
+void SaveCallsStep()
 {
-    StartModule("[User]\nFiles=10\n");
-    char path[FlightPathSize];
-    for (auto _ : state) {
-        ResolveFlightFolder(path);
-        benchmark::DoNotOptimize(path[0]);
+    static const char* const names[] = {"Mon 143005", "Mon 143105"};
+    static const char* const nexts[] = {"4", "5"};
+    TrimRecords();
+    char folder[FlightPathSize];
+    Module.GetFolderPath(0, DocumentsFolderId, 0, 0, folder);
+    OsModule language = OsLoadLibrary(LanguageLibrary.c_str());
+    if (language != 0) {
+        OsLoadString(language, LanguageStringId, folder, LanguageStringSize);
+        OsFreeLibrary(language);
     }
-    DeinitModule();
+    for (const std::string& path : OldSaveFiles) OsRemoveFile(path.c_str());
+    Turn ^= 1;
+    OsWritePrivateProfileString("Files", "4", names[Turn], Config);
+    SaveFlight("Varnholt Mon 143005", AutoDescription);
+    OsWritePrivateProfileString("Files", "Next", nexts[Turn], Config);
 }
-BENCHMARK(FlightFolderOfASave);
 
-void LoadSettingsWithAHundredSlots(benchmark::State& state)
+void HundredSlotsReady()
 {
     std::string file = "[User]\nFiles=100\n[Files]\nNext=50\n";
     for (int i = 1; i <= 100; i++)
         file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
     StartModule(file);
-    for (auto _ : state) LoadSettings(Config);
-    DeinitModule();
 }
-BENCHMARK(LoadSettingsWithAHundredSlots);
+
+void LoadSettingsStep()
+{
+    LoadSettings(Config);
+}
 
 // What that load needs, on the fake: 105 profile reads (four [User] keys,
 // "Next" and the hundred slot names) and three writes back.
-void LoadSettingsCalls(benchmark::State& state)
+void LoadSettingsCallsStep()
 {
-    std::string file = "[User]\nFiles=100\n[Files]\nNext=50\n";
-    for (int i = 1; i <= 100; i++)
-        file += std::to_string(i) + "=Mon 1000" + std::to_string(i % 10) + "\n";
-    StartModule(file);
+    static const std::vector<std::string> slots = [] {
+        std::vector<std::string> keys;
+        for (int i = 1; i <= 100; i++) keys.push_back(std::to_string(i));
+        return keys;
+    }();
     char value[256];
-    const std::string keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-    for (auto _ : state) {
-        for (const char* key : {"SaveOnGround", "Interval", "AlsoSave", "Files"}) {
-            OsGetPrivateProfileString("User", key, "", value, sizeof value, Config);
-        }
-        OsWritePrivateProfileString("User", "Interval", "60", Config);
-        OsWritePrivateProfileString("User", "Files", "100", Config);
-        OsGetPrivateProfileString("Files", "Next", "", value, sizeof value, Config);
-        OsWritePrivateProfileString("Files", "Next", "50", Config);
-        for (int i = 1; i <= 100; i++) {
-            OsGetPrivateProfileString("Files", std::to_string(i).c_str(), "", value, 32, Config);
-        }
+    for (const char* key : {"SaveOnGround", "Interval", "AlsoSave", "Files"}) {
+        OsGetPrivateProfileString("User", key, "", value, sizeof value, Config);
     }
-    DeinitModule();
+    OsWritePrivateProfileString("User", "Interval", "60", Config);
+    OsWritePrivateProfileString("User", "Files", "100", Config);
+    OsGetPrivateProfileString("Files", "Next", "", value, sizeof value, Config);
+    OsWritePrivateProfileString("Files", "Next", "50", Config);
+    for (const std::string& slot : slots) {
+        OsGetPrivateProfileString("Files", slot.c_str(), "", value, 32, Config);
+    }
 }
-BENCHMARK(LoadSettingsCalls);
 
-// Keeps each benchmark's time per iteration, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            shown.push_back(run);
-        }
-        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-    }
-    std::map<std::string, double> Times;
+struct Work {
+    const char* Name;
+    void (*Ready)();
+    void (*Step)();
 };
 
+const Work BareClockRead = {"BareClockRead", IdleTickReady, BareClockReadStep};
+const Work IdleTick = {"IdleTick", IdleTickReady, IdleTickStep};
+const Work RefusedTick = {"DueTickRefusedByTheGate", RefusedTickReady, RefusedTickStep};
+const Work OneRotatingSave = {"OneRotatingSave", SaveReady, RotatingSaveStep};
+const Work RotatingSaveCalls = {"RotatingSaveCalls", SaveCallsReady, SaveCallsStep};
+const Work LoadHundredSlots = {"LoadSettingsWithAHundredSlots", HundredSlotsReady,
+                               LoadSettingsStep};
+const Work LoadSettingsCalls = {"LoadSettingsCalls", HundredSlotsReady, LoadSettingsCallsStep};
+
 struct Figure {
-    const char* Name;
-    const char* Base;  // what it is set beside
+    const Work& Measured;
+    const Work& Base;  // what it is set beside
     double Goal;       // the ratio it should stay within
 };
 
@@ -207,55 +207,76 @@ struct Figure {
 // tick adds the schedules and the gate's few reads of the host's state; a
 // save and a load should cost little beyond the calls they must make.
 const Figure Figures[] = {
-    {"IdleTick", "BareClockRead", 2.0},
-    {"DueTickRefusedByTheGate", "BareClockRead", 8.0},
-    {"OneRotatingSave", "RotatingSaveCalls", 1.5},
-    {"LoadSettingsWithAHundredSlots", "LoadSettingsCalls", 1.25},
+    {IdleTick, BareClockRead, 2.0},
+    {RefusedTick, BareClockRead, 8.0},
+    {OneRotatingSave, RotatingSaveCalls, 1.5},
+    {LoadHundredSlots, LoadSettingsCalls, 1.25},
 };
+
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Seconds a step of the work takes, over `steps` steps.
+double TimeSteps(const Work& work, uint32_t steps)
+{
+    work.Ready();
+    double start = ThreadSeconds();
+    for (uint32_t i = 0; i < steps; i++) work.Step();
+    double taken = ThreadSeconds() - start;
+    DeinitModule();
+    return taken / steps;
+}
+
+// Steps enough for about 20 ms, so that the clock's grain does not count.
+uint32_t StepsFor(const Work& work)
+{
+    uint32_t steps = 64;
+    while (steps < (1u << 26) && TimeSteps(work, steps) * steps < 0.005) steps *= 2;
+    double each = TimeSteps(work, steps);
+    return static_cast<uint32_t>(std::min(0.02 / each, double(1u << 28))) + 1;
+}
+
+void Measure(const Figure& figure, VerdictCount* count)
+{
+    uint32_t measuredSteps = StepsFor(figure.Measured);
+    uint32_t baseSteps = StepsFor(figure.Base);
+    std::vector<double> ratios, measured, base;
+    for (int round = 0; round < RatioRounds; round++) {
+        double a, b;
+        if (round % 2 == 0) {
+            a = TimeSteps(figure.Measured, measuredSteps);
+            b = TimeSteps(figure.Base, baseSteps);
+        } else {
+            b = TimeSteps(figure.Base, baseSteps);
+            a = TimeSteps(figure.Measured, measuredSteps);
+        }
+        ratios.push_back(a / b);
+        measured.push_back(a);
+        base.push_back(b);
+    }
+    printf("%s beside %s, %u and %u steps a round:\n", figure.Measured.Name, figure.Base.Name,
+           measuredSteps, baseSteps);
+    printf("  %-28s %9.1f ns a step (median)\n", figure.Measured.Name,
+           Summarise(measured).Median * 1e9);
+    printf("  %-28s %9.1f ns a step (median)\n", figure.Base.Name, Summarise(base).Median * 1e9);
+    PrintRatio("ratio", ratios, figure.Goal, count);
+    printf("\n");
+}
 
 }  // namespace
 
-// By default each benchmark runs in seven short repetitions, shuffled among
-// the others', and the median counts: a figure and its base are then
-// measured across the same stretch of a noisy machine. Flags given on the
-// command line come after these, and win.
-int main(int argc, char** argv)
+int main()
 {
-    std::vector<char*> args = {argv[0]};
-    char repetitions[] = "--benchmark_repetitions=7";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    char minTime[] = "--benchmark_min_time=0.05";
-    for (char* flag : {repetitions, interleave, aggregates, minTime}) args.push_back(flag);
-    for (int i = 1; i < argc; i++) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\nEach figure beside the least the same work costs on the fake, this run:\n");
-    int within = 0, judged = 0;
-    for (const Figure& figure : Figures) {
-        auto found = reporter.Times.find(figure.Name);
-        auto base = reporter.Times.find(figure.Base);
-        if (found == reporter.Times.end() || base == reporter.Times.end() || base->second <= 0)
-            continue;
-        double ratio = found->second / base->second;
-        bool ok = ratio <= figure.Goal;
-        printf("  %-30s %8.2f x %-18s goal: at most %5.2f   %s\n", figure.Name, ratio, figure.Base,
-               figure.Goal, ok ? "within the goal" : "OVER THE GOAL");
-        judged++;
-        within += ok;
-    }
-    auto save = reporter.Times.find("OneRotatingSave");
-    auto calls = reporter.Times.find("RotatingSaveCalls");
-    auto folder = reporter.Times.find("FlightFolderOfASave");
-    if (save != reporter.Times.end() && calls != reporter.Times.end() &&
-        folder != reporter.Times.end()) {
-        printf(
-            "  OneRotatingSave beside RotatingSaveCalls and FlightFolderOfASave together: %.2f x\n",
-            save->second / (calls->second + folder->second));
-    }
-    printf("native_bench: %d of %d figures within their goals\n", within, judged);
+    printf(
+        "The module's logic on the fake platform, each figure beside the least the same\n"
+        "work costs there, side by side in %d rounds (docs/performance.md):\n\n",
+        RatioRounds);
+    VerdictCount count;
+    for (const Figure& figure : Figures) Measure(figure, &count);
+    PrintVerdictCount("native_bench", count);
     return 0;
 }

@@ -34,3 +34,15 @@ add_subdirectory(tests/unit)
 if(VARNHOLT_BENCH)
     add_subdirectory(bench)
 endif()
+
+# The Makefile's own help, once (not again in the sanitizer tree).
+if(NOT VARNHOLT_SANITIZE)
+    add_test(NAME make.Help COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-make-help.sh
+                                    ${CMAKE_SOURCE_DIR})
+endif()
+
+# The benchmarks' verdict machinery, which needs no Google Benchmark.
+add_executable(bench_ratios_test bench/ratios_test.cpp)
+target_include_directories(bench_ratios_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(bench_ratios_test PRIVATE GTest::gtest GTest::gtest_main)
+gtest_discover_tests(bench_ratios_test)

@@ -36,6 +36,10 @@ enum { TickRegistrationKind = 2 };
 bool RegisterTick(TickHandler handler);
 bool UnregisterTick(TickHandler handler);
 
+// A description the host is given with a save, with NUL. Writable: the host's
+// save call takes a plain character pointer.
+enum { DescriptionSize = 256 };
+
 // True when the current generation's flight-save entry is present.
 bool SaveFlightPresent();
 // Asks the host to save the current flight under title, with description.

@@ -2,6 +2,7 @@
 
 #include "host/detection.h"
 #include "host/host_services.h"
+#include "saving/fixed_name_save.h"
 #include "saving/rotating_save.h"
 #include "saving/save_gate.h"
 #include "saving/scheduler.h"
@@ -20,6 +21,7 @@ void ResetModule()
     ResetSettings();
     ResetSaveGate();
     ResetRotatingSave();
+    ResetAlsoSave();
     ResetScheduler();
 }
 

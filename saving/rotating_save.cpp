@@ -93,7 +93,7 @@ static bool NameHeldElsewhere(uint32_t slot)
 }
 
 // A slot named so that its title is the fixed-name save's holds that save.
-static bool HoldsFixedNameSave(uint32_t slot)
+static bool HoldsAlsoSave(uint32_t slot)
 {
     if (Settings.AlsoSaveName[0] == 0) return false;
     char fixed[FileTitleSize];
@@ -119,7 +119,7 @@ static bool NewestSaveMissing(uint32_t slot, const char* folder)
 
 static void DeleteSavedFlight(uint32_t slot)
 {
-    if (NameHeldElsewhere(slot) || HoldsFixedNameSave(slot)) return;
+    if (NameHeldElsewhere(slot) || HoldsAlsoSave(slot)) return;
     // Worked out once a save: in 2004 it loads the host's language library.
     char folder[FlightPathSize];
     if (!ResolveFlightFolder(folder) || NewestSaveMissing(slot, folder)) return;
@@ -150,6 +150,5 @@ void RotatingSave()
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at this slot, whose new name it already holds.
     Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
-    WriteNumber(Module.ConfigPath, VH_SECTION_FILES, "Next",
-                static_cast<int32_t>(Settings.SlotCursor + 1));
+    WriteSlotCursor(Module.ConfigPath);
 }

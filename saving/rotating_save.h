@@ -4,9 +4,10 @@
 
 #include <stdint.h>
 
+#include "host/host_services.h"
+
 enum {
     TitleSize = 41,  // "Varnholt " and a slot name of up to 31 characters
-    DescriptionSize = 256,
 };
 
 #define VH_TITLE_PREFIX "Varnholt "

@@ -7,6 +7,8 @@
 #include "settings/settings.h"
 
 uint32_t LastGroundPosition[4] = {};
+static_assert(sizeof LastGroundPosition == StatePositionSize,
+              "the copy holds the host's whole position block");
 
 void ResetSaveGate()
 {

@@ -1,29 +1,16 @@
 #include "saving/scheduler.h"
 
 #include "host/host_services.h"
-#include "saving/flight_folder.h"
+#include "saving/fixed_name_save.h"
+#include "saving/rotating_save.h"
 #include "saving/save_gate.h"
 #include "settings/settings.h"
-#include "text/text.h"
 
 ScheduleRecord Schedules = {};
-
-#define VH_ALSO_DESCRIPTION \
-    "This was saved automatically by Varnholt through the AlsoSave cfg file option"
-
-char AlsoDescription[DescriptionSize] = VH_ALSO_DESCRIPTION;
-
-// The fixed-name save's title as the host is given it. Module-wide, because a
-// host may read the title after its save call has returned; it stays as it is
-// until the next fixed-name save.
-static char AlsoSaveTitle[FileTitleSize];
 
 void ResetScheduler()
 {
     Schedules = ScheduleRecord();
-    AlsoSaveTitle[0] = 0;
-    // The host is given a writable buffer and may have written into it.
-    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
 }
 
 void ForgetNextCheck()
@@ -72,7 +59,7 @@ static void RunRotating(uint32_t now)
     if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
 }
 
-static void RunFixedName(uint32_t now)
+static void RunAlsoSave(uint32_t now)
 {
     if (Schedules.LastAlsoTick == 0) {
         Schedules.LastAlsoTick = Stamp(now + AlsoStartDelayMs);
@@ -88,8 +75,7 @@ static void RunFixedName(uint32_t now)
         return;
     }
     Schedules.LastAlsoTick = Stamp(now - TickGrainMs / 2);
-    MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName);
-    SaveFlight(AlsoSaveTitle, AlsoDescription);
+    AlsoSave();
 }
 
 static void SettleNextCheck(uint32_t now)
@@ -112,7 +98,7 @@ static void SettleNextCheck(uint32_t now)
 __attribute__((noinline)) static void RunSchedules(uint32_t now)
 {
     RunRotating(now);
-    RunFixedName(now);
+    RunAlsoSave(now);
     SettleNextCheck(now);
 }
 

@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-#include "saving/rotating_save.h"
 
 // Everything the schedules remember between ticks. Stamps are tick counts; a
 // schedule is due when the time elapsed since its stamp, as an unsigned 32-bit
@@ -32,12 +31,13 @@ extern ScheduleRecord Schedules;
 
 const uint32_t TickGrainMs = 1000;
 const uint32_t AlsoStartDelayMs = 5000;
-// The longest gap between two full checks. A check clears AlsoStartAhead once
-// the clock has passed the start, so it must come long before the counter
-// could come round to the start again.
+// The longest gap between two full checks. The time since the last check is
+// taken modulo 2^32, so a wait as long as the counter would be met only by a
+// tick in its very last millisecond; with half the counter, a check is missed
+// only when no tick comes for 24 days. A check also clears AlsoStartAhead
+// once the clock has passed the start, so it must come long before the
+// counter could come round to the start again.
 const uint32_t LongestCheckWaitMs = 0x80000000u;
-
-extern char AlsoDescription[DescriptionSize];
 
 // Milliseconds from now until a schedule stamped at last is due, 0 when it is
 // due. startAhead: the stamp is a start that may still lie ahead of now.

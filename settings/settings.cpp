@@ -5,6 +5,21 @@
 #include "platform/platform.h"
 #include "text/text.h"
 
+const SettingRow SettingRows[] = {
+    {VH_SECTION_USER, "SaveOnGround", 0, 1, 0, 0xFFFFFFFFu},
+    // Seconds in the file, milliseconds in the record. Less than a second
+    // would save on every tick.
+    {VH_SECTION_USER, "Interval", 60000, 1000, 1000, 0xFFFFFFFFu},
+    {VH_SECTION_USER, "AlsoSave", 0, 1, 0, 0xFFFFFFFFu},
+    {VH_SECTION_USER, "AlsoInterval", 60000, 1000, 1000, 0xFFFFFFFFu},
+    {VH_SECTION_USER, "Files", 10, 1, 0, MaxFileCount},
+    // The record holds the 0-based cursor, the file its slot's 1-based
+    // number; bounded by the slots in use, in a step of its own.
+    {VH_SECTION_FILES, "Next", 0, 1, 0, 0xFFFFFFFFu},
+};
+static_assert(sizeof SettingRows / sizeof SettingRows[0] == SettingCount,
+              "one row for each SettingId");
+
 SettingsRecord Settings = {};
 
 void ResetSettings()
@@ -12,22 +27,27 @@ void ResetSettings()
     Settings = SettingsRecord();
 }
 
-// A key that is missing or empty reads as 0 characters: absent.
-static bool ReadValue(const char* path, const char* section, const char* key, char* value,
-                      uint32_t size)
+// A key that is missing or empty reads as 0 characters: absent. value holds
+// SettingValueSize characters.
+static bool ReadKey(const char* path, const char* section, const char* key, char* value)
 {
     value[0] = 0;
-    uint32_t got = OsGetPrivateProfileString(section, key, "", value, size, path);
-    value[size - 1] = 0;
+    uint32_t got = OsGetPrivateProfileString(section, key, "", value, SettingValueSize, path);
+    value[SettingValueSize - 1] = 0;
     return got != 0 && value[0] != 0;
 }
 
-void WriteNumber(const char* path, const char* section, const char* key, int32_t value)
+static bool ReadValue(const char* path, SettingId id, char* value)
+{
+    return ReadKey(path, SettingRows[id].Section, SettingRows[id].Key, value);
+}
+
+static void WriteNumber(const char* path, SettingId id, int32_t value)
 {
     if (path[0] == 0) return;
     char text[NumberTextSize];
     FormatInt(text, value);
-    OsWritePrivateProfileString(section, key, text, path);
+    OsWritePrivateProfileString(SettingRows[id].Section, SettingRows[id].Key, text, path);
 }
 
 void WriteFilesKey(const char* path, const char* key, const char* value)
@@ -36,23 +56,31 @@ void WriteFilesKey(const char* path, const char* key, const char* value)
     OsWritePrivateProfileString(VH_SECTION_FILES, key, value, path);
 }
 
-// An interval in seconds, read into milliseconds. 0, text that does not
-// parse, and a count whose milliseconds wrap below one second leave the
-// value as it was: a sub-second interval would save on every tick.
-static void ReadInterval(const char* path, const char* key, uint32_t* intervalMs)
+void WriteSlotCursor(const char* path)
 {
+    WriteNumber(path, SettingNext, static_cast<int32_t>(Settings.SlotCursor + 1));
+}
+
+// A number by the limits of its row, then written back. The product is taken
+// modulo 2^32, so a count whose milliseconds wrap below a second is not
+// taken either; negative counts are huge as unsigned numbers, so "Files"
+// gives 100 for them.
+static void ReadNumber(const char* path, SettingId id, uint32_t* number)
+{
+    const SettingRow& row = SettingRows[id];
     char value[SettingValueSize];
-    if (ReadValue(path, VH_SECTION_USER, key, value, SettingValueSize)) {
-        uint32_t ms = static_cast<uint32_t>(atoi(value)) * 1000u;
-        if (ms >= 1000u) *intervalMs = ms;
+    if (ReadValue(path, id, value)) {
+        uint32_t read = static_cast<uint32_t>(atoi(value)) * row.Scale;
+        if (read > row.Most) read = row.Most;
+        if (read >= row.Least) *number = read;
     }
-    WriteNumber(path, VH_SECTION_USER, key, static_cast<int32_t>(*intervalMs / 1000u));
+    WriteNumber(path, id, static_cast<int32_t>(*number / row.Scale));
 }
 
 static void ReadSaveOnGround(const char* path)
 {
     char value[SettingValueSize];
-    if (ReadValue(path, VH_SECTION_USER, "SaveOnGround", value, SettingValueSize)) {
+    if (ReadValue(path, SettingSaveOnGround, value)) {
         Settings.SaveOnGround = TextEqualsNoCase(value, "YES", 3);
     }
 }
@@ -60,34 +88,23 @@ static void ReadSaveOnGround(const char* path)
 static void ReadAlsoSave(const char* path)
 {
     char value[SettingValueSize];
-    if (!ReadValue(path, VH_SECTION_USER, "AlsoSave", value, SettingValueSize)) return;
+    if (!ReadValue(path, SettingAlsoSave, value)) return;
     TextCopyCut(Settings.AlsoSaveName, AlsoSaveNameSize, value);
-    ReadInterval(path, "AlsoInterval", &Settings.AlsoIntervalMs);
-}
-
-static void ReadFileCount(const char* path)
-{
-    char value[SettingValueSize];
-    if (ReadValue(path, VH_SECTION_USER, "Files", value, SettingValueSize)) {
-        // Negative counts are huge as unsigned numbers, so they give 100 too.
-        Settings.FileCount = static_cast<uint32_t>(atoi(value));
-        if (Settings.FileCount >= MaxFileCount) Settings.FileCount = MaxFileCount;
-    }
-    WriteNumber(path, VH_SECTION_USER, "Files", static_cast<int32_t>(Settings.FileCount));
+    ReadNumber(path, SettingAlsoInterval, &Settings.AlsoIntervalMs);
 }
 
 static void ReadCursor(const char* path)
 {
     char value[SettingValueSize];
-    Settings.SlotCursor = 0;
-    if (ReadValue(path, VH_SECTION_FILES, "Next", value, SettingValueSize)) {
+    Settings.SlotCursor = SettingRows[SettingNext].Default;
+    if (ReadValue(path, SettingNext, value)) {
         uint32_t next = static_cast<uint32_t>(atoi(value));
         Settings.SlotCursor = next == 0 ? 0 : next - 1;
         // With FileCount 0 the bound is 0xFFFFFFFF, so the cursor is kept.
         uint32_t last = Settings.FileCount - 1;
         if (Settings.SlotCursor >= last) Settings.SlotCursor = last;
     }
-    WriteNumber(path, VH_SECTION_FILES, "Next", static_cast<int32_t>(Settings.SlotCursor + 1));
+    WriteSlotCursor(path);
 }
 
 // A name too long for its slot reads as an empty slot: cut, it would name
@@ -99,7 +116,7 @@ static void ReadSlotName(const char* path, uint32_t slot)
     char value[SettingValueSize];
     char* name = Settings.SlotNames[slot];
     name[0] = 0;
-    if (!ReadValue(path, VH_SECTION_FILES, key, value, SettingValueSize)) return;
+    if (!ReadKey(path, VH_SECTION_FILES, key, value)) return;
     if (TextLength(value, SettingValueSize) < SlotNameSize) TextCopy(name, SlotNameSize, value);
 }
 
@@ -110,18 +127,21 @@ static void ReadSlotNames(const char* path)
     for (uint32_t i = 0; i < Settings.FileCount; i++) ReadSlotName(path, i);
 }
 
+// Every value but the ground flag starts from its default: the flag is off
+// as the module loads, and only a "SaveOnGround" in the file changes it, so
+// a second load from a file without the key keeps it as it was.
 void LoadSettings(const char* path)
 {
-    Settings.IntervalMs = DefaultIntervalMs;
-    Settings.AlsoIntervalMs = DefaultIntervalMs;
+    Settings.IntervalMs = SettingRows[SettingInterval].Default;
+    Settings.AlsoIntervalMs = SettingRows[SettingAlsoInterval].Default;
     Settings.AlsoSaveName[0] = 0;
-    Settings.FileCount = DefaultFileCount;
-    Settings.SlotCursor = 0;
+    Settings.FileCount = SettingRows[SettingFiles].Default;
+    Settings.SlotCursor = SettingRows[SettingNext].Default;
     if (path[0] != 0) {
         ReadSaveOnGround(path);
-        ReadInterval(path, "Interval", &Settings.IntervalMs);
+        ReadNumber(path, SettingInterval, &Settings.IntervalMs);
         ReadAlsoSave(path);
-        ReadFileCount(path);
+        ReadNumber(path, SettingFiles, &Settings.FileCount);
         ReadCursor(path);
     }
     ReadSlotNames(path);

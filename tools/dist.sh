@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release package from a finished win32 build:
+# Builds the release package of a release from a finished win32 build:
 #   dist.sh BUILD_DIR OUT_DIR   ->   OUT_DIR/Varnholt-<version>.zip
 # with the DLL, README.txt, the pilot's guide as one HTML page, the sample
 # settings file, CHANGELOG.txt, the licence and SHA256SUMS. Prints the zip's
@@ -17,6 +17,15 @@ version=$(head -n 1 "$root/VERSION")
 name=Varnholt-$version
 stage=$out/$name
 python=/usr/bin/python3  # Debian's, which has python3-markdown
+
+# Only a release is packed (VERSION and the changelog's newest section name
+# the same version, and the section its day), and only with a DLL that
+# carries that version.
+stop() { echo "dist.sh: no package made: $*" >&2; exit 1; }
+bash "$root/tools/release.sh" --check >/dev/null || stop "the sources are not a release"
+dll_version=$(i686-w64-mingw32-strings -el "$build/Varnholt.dll" | grep -A1 -x FileVersion | tail -n 1)
+[ "$dll_version" = "$version" ] ||
+    stop "$build/Varnholt.dll is version ${dll_version:-unknown}, VERSION says $version: build it again"
 
 # Outside a git checkout (a source archive), the date this version has in
 # CHANGELOG.md, and failing that a fixed date.

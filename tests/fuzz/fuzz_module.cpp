@@ -18,7 +18,6 @@
 namespace {
 
 const char* const Config = "C:\\Sim\\Varnholt.cfg";
-const char* const Keys[] = {"SaveOnGround", "Interval", "AlsoSave", "AlsoInterval", "Files"};
 
 void Check(bool afterStop)
 {
@@ -31,7 +30,6 @@ void Check(bool afterStop)
 void Reset()
 {
     ResetFake();
-    Fake.Windows.clear();
     Fake.RecordCalls = false;
     ResetModule();
 }
@@ -51,10 +49,10 @@ std::string Value(FuzzedDataProvider& in)
 
 void Settle(FuzzedDataProvider& in)
 {
-    for (const char* key : Keys) {
-        if (in.ConsumeBool()) SetProfileValue(Config, "User", key, Value(in));
+    for (uint32_t id = 0; id < SettingCount; id++) {
+        const SettingRow& row = SettingRows[id];
+        if (in.ConsumeBool()) SetProfileValue(Config, row.Section, row.Key, Value(in));
     }
-    if (in.ConsumeBool()) SetProfileValue(Config, "Files", "Next", Value(in));
     int slots = in.ConsumeIntegralInRange(0, 101);
     for (int i = 1; i <= slots; i++) {
         SetProfileValue(Config, "Files", std::to_string(i), in.ConsumeRandomLengthString(60));

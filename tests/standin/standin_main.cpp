@@ -180,6 +180,30 @@ void PrintPlace(const char* label, const std::string& windows)
     if (!here.empty()) printf("%-16s(on this machine: %s)\n", "", here.c_str());
 }
 
+// What the run is, for someone who has not read the code: what the stand-in
+// is, and how its flight time relates to the real time the run takes.
+void PrintIntroduction(const Options& options)
+{
+    printf(
+        "The stand-in simulator is a small Windows program that plays Flight Simulator\n"
+        "%s for the real Varnholt.dll: it loads the DLL from a simulator folder of\n"
+        "its own, answers the module's calls as the simulator would, writes the\n"
+        "flight files of each save the module asks for, and replays a scripted flight.\n",
+        SimHosts[options.Generation].Name);
+    printf("Its clock: each tick moves the flight on by %u ms and calls the module's tick\n",
+           options.TickMs);
+    if (options.Factor == 0) {
+        printf(
+            "handler once; with no waiting, the ticks follow each other as fast as the\n"
+            "module answers, and every time shown is flight time.\n\n");
+        return;
+    }
+    printf(
+        "handler once; at time x%u, %u seconds of flight pass in each real second,\n"
+        "so a tick comes every %g ms of real time. Every time shown is flight time.\n\n",
+        options.Factor, options.Factor, static_cast<double>(options.TickMs) / options.Factor);
+}
+
 std::string Setting(const std::string& config, const char* section, const char* key)
 {
     char value[256] = {};
@@ -402,6 +426,7 @@ int Run(const Options& given)
 
     const bool onGround = _strnicmp(Setting(config, "User", "SaveOnGround").c_str(), "yes", 3) == 0;
     std::string also = Setting(config, "User", "AlsoSave");
+    PrintIntroduction(options);
     std::string pace =
         options.Factor == 0 ? "no waiting" : "time x" + std::to_string(options.Factor);
     printf("Stand-in %s, %s, a tick every %u ms\n", StandinTitle(options.Generation), pace.c_str(),

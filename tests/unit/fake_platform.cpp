@@ -36,7 +36,6 @@ static long VH_STDCALL FakeGetFolderPath(void* owner, int folder, void* token, u
 void ResetFake()
 {
     Fake = FakePlatformState();
-    AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2004");
     AddLibrary("SHFolder.DLL").Procs["SHGetFolderPathA"] =
         reinterpret_cast<void*>(FakeGetFolderPath);
 }

@@ -62,8 +62,8 @@ struct FakePlatformState {
 
 extern FakePlatformState Fake;
 
-// A fresh machine: a host window of this process, SHFolder.DLL with its
-// function, no language library, no files.
+// A fresh machine: no window, SHFolder.DLL with its function, no language
+// library, no files.
 void ResetFake();
 
 std::string Lower(const std::string& text);

@@ -43,6 +43,15 @@ protected:
         }
         return result;
     }
+
+    // The failed call was the read of this key, and of no longer key that
+    // begins with its name.
+    static bool ReadOf(const std::string& call, SettingId id)
+    {
+        const SettingRow& row = SettingRows[id];
+        return call == std::string("GetPrivateProfileString ") + row.Section + " " + row.Key + " " +
+                           ConfigFile;
+    }
 };
 
 bool Starts(const std::string& text, const std::string& prefix)
@@ -85,10 +94,10 @@ TEST_F(FaultInjection, EveryPlatformCallFailedInTurn)
             bool noRoot = Starts(failed, "GetModuleFileName");
             // A lost "Interval" falls back to 60 s: two saves in the two
             // minutes. Every other fault leaves the rotating saves as they were.
-            bool interval = Starts(failed, "GetPrivateProfileString User Interval");
+            bool interval = ReadOf(failed, SettingInterval);
             EXPECT_EQ(interval || noRoot ? 2 : clean.Rotating, life.Rotating);
-            bool alsoSave = noRoot || Starts(failed, "GetPrivateProfileString User AlsoSave");
-            bool alsoInterval = Starts(failed, "GetPrivateProfileString User AlsoInterval");
+            bool alsoSave = noRoot || ReadOf(failed, SettingAlsoSave);
+            bool alsoInterval = ReadOf(failed, SettingAlsoInterval);
             EXPECT_EQ(alsoSave ? 0 : alsoInterval ? 1 : clean.Fixed, life.Fixed);
         }
     }

@@ -18,12 +18,17 @@ const char* TitleOf(HostGeneration generation)
     return Titles[generation];
 }
 
+__attribute__((noinline)) void ScribbleOnTheStack()
+{
+    volatile char scratch[8192];
+    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
+}
+
 void ModuleTest::SetUp()
 {
     if (Used) StopAndCheckLibraries();
     Used = true;
     ResetFake();
-    Fake.Windows.clear();
     ResetModule();
 }
 

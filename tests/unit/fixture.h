@@ -13,6 +13,10 @@
 // A main-window title of each generation.
 const char* TitleOf(HostGeneration generation);
 
+// Overwrites the stack below the caller, where a title or description kept
+// in a dead stack frame would have stood.
+void ScribbleOnTheStack();
+
 class ModuleTest : public ::testing::Test {
 protected:
     // A test that walks a table calls SetUp again for each case; each call

@@ -150,7 +150,13 @@ TEST(FileTitle, ForbiddenCharactersAndDeviceNames)
         {"com9", "_com9"},
         {"LPT1", "_LPT1"},
         {"lpt9", "_lpt9"},
-        {"COM\xB9", "_COM\xB9"},  // superscript one, in Windows-1252
+        // The superscript digits of Windows-1252: one, two and three.
+        {"COM\xB9", "_COM\xB9"},
+        {"com\xB2", "_com\xB2"},
+        {"COM\xB3", "_COM\xB3"},
+        {"LPT\xB2", "_LPT\xB2"},
+        {"lpt\xB3.leg", "_lpt\xB3.leg"},
+        {"COM\xB4", "COM\xB4"},  // the acute accent beside them is no digit
         {"nul.txt", "_nul.txt"},
         {"con .x", "_con .x"},
         {"Con", "_Con"},

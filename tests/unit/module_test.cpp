@@ -2,6 +2,8 @@
 
 #include "host/host_services.h"
 #include "module/module.h"
+#include "saving/fixed_name_save.h"
+#include "saving/rotating_save.h"
 #include "saving/scheduler.h"
 #include "tests/unit/fixture.h"
 

@@ -411,12 +411,6 @@ TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
     }
 }
 
-void ScribbleOnTheStack()
-{
-    volatile char scratch[8192];
-    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
-}
-
 // A host may keep the title and description pointers and read them after
 // its save call has returned.
 TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "saving/fixed_name_save.h"
 #include "saving/scheduler.h"
 #include "settings/settings.h"
 #include "tests/unit/fixture.h"
@@ -212,6 +213,7 @@ TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
         uint32_t Start;
         uint64_t Span;
         uint64_t Step;
+        bool Rotating = true;  // false: "Files=0", the fixed-name save alone
     };
     const uint32_t nearTheTop = 0xFFFFFFFFu - 3 * 60000;
     const uint64_t wrap = 4294967296ull;
@@ -224,6 +226,12 @@ TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
         {0x80000000u, 0x80000000u, nearTheTop, 3 * wrap + 10000, 60000},
         {2592000000u, 2592000000u, nearTheTop, 3 * wrap + 10000, 60000},
         {0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000},
+        // Alone, the fixed-name save's first wait, its start and an interval,
+        // is longer than the counter holds. A check is still due within
+        // LongestCheckWaitMs, which ticks a second apart always reach; a wait
+        // as long as the counter would be met only by a tick at exactly
+        // 2^32 - 1 ms, and the save would never come.
+        {60000, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Interval << " ms and " << c.AlsoInterval << " ms");
@@ -231,6 +239,7 @@ TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
         StartWith("AlsoSave=Keep\n");
         Settings.IntervalMs = c.Interval;
         Settings.AlsoIntervalMs = c.AlsoInterval;
+        if (!c.Rotating) Settings.FileCount = 0;
         Fake.RecordCalls = false;
         std::vector<uint64_t> rotating, fixed;
         for (uint64_t elapsed = 0; elapsed < c.Span; elapsed += c.Step) {
@@ -246,11 +255,14 @@ TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
             const std::vector<uint64_t>& Firings;
             uint64_t First, Gap;
         };
-        const Schedule schedules[] = {
-            {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)},
-            {fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step),
-             RoundUp(c.AlsoInterval - 500, c.Step)},
-        };
+        std::vector<Schedule> schedules = {{fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step),
+                                            RoundUp(c.AlsoInterval - 500, c.Step)}};
+        if (c.Rotating) {
+            schedules.push_back(
+                {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)});
+        } else {
+            EXPECT_TRUE(rotating.empty());
+        }
         for (const Schedule& schedule : schedules) {
             const std::vector<uint64_t>& firings = schedule.Firings;
             ASSERT_EQ((c.Span - 1 - schedule.First) / schedule.Gap + 1, firings.size());
@@ -368,12 +380,6 @@ TEST_F(Scheduler, TheFixedNameSaveIsAFileNameInTheFlightFolder)
     EXPECT_EQ((std::vector<std::string>{"Leg 2_ EGLL_LFPG_"}), SaveTitles());
     EXPECT_EQ("Leg 2: EGLL/LFPG?", ProfileValue(ConfigFile, "User", "AlsoSave"));
     DeinitModule();
-}
-
-void ScribbleOnTheStack()
-{
-    volatile char scratch[8192];
-    for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
 }
 
 // A host may read the title after its save call has returned: each title

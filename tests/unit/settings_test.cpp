@@ -24,6 +24,11 @@ const SettingsCase Cases[] = {
      "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval 90", "[User]\nInterval=90\n", 90000, 60000, 10, false, "", 0,
      "[User]\nInterval=90\nFiles=10\n[Files]\nNext=1\n"},
+    // One second is the shortest interval; only less would save on every tick.
+    {"interval 1", "[User]\nInterval=1\n", 1000, 60000, 10, false, "", 0,
+     "[User]\nInterval=1\nFiles=10\n[Files]\nNext=1\n"},
+    {"also interval 1", "[User]\nAlsoSave=K\nAlsoInterval=1\n", 60000, 1000, 10, false, "K", 0,
+     "[User]\nAlsoSave=K\nAlsoInterval=1\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval 0 keeps the default", "[User]\nInterval=0\n", 60000, 60000, 10, false, "", 0,
      "[User]\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"interval abc keeps the default", "[User]\nInterval=abc\n", 60000, 60000, 10, false, "", 0,
@@ -147,14 +152,40 @@ TEST_F(SettingsFile, LongValuesAreCut)
 
 TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
 {
-    SetProfileText(Path, "[User]\nInterval=90\nAlsoSave=K\nSaveOnGround=yes\n");
+    SetProfileText(Path,
+                   "[User]\nInterval=90\nAlsoSave=K\nAlsoInterval=30\nFiles=3\n[Files]\nNext=3\n");
     LoadSettings(Path);
     SetProfileText(Path, "[User]\n");
     LoadSettings(Path);
     EXPECT_EQ(60000u, Settings.IntervalMs);
+    EXPECT_EQ(60000u, Settings.AlsoIntervalMs);
     EXPECT_STREQ("", Settings.AlsoSaveName);
-    // Only a present key changes the flag.
-    EXPECT_TRUE(Settings.SaveOnGround);
+    EXPECT_EQ(10u, Settings.FileCount);
+    EXPECT_EQ(0u, Settings.SlotCursor);
+}
+
+// The ground flag is off as the module loads, and a load changes it only
+// where the file has the key: loaded again without it, the flag stays.
+TEST_F(SettingsFile, OnlyItsKeyChangesTheGroundFlag)
+{
+    struct Case {
+        const char* Again;
+        bool SaveOnGround;
+    };
+    const Case cases[] = {
+        {"[User]\n", true},
+        {"[User]\nSaveOnGround=\n", true},  // empty is absent
+        {"[User]\nSaveOnGround=no\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Again);
+        SetUp();
+        SetProfileText(Path, "[User]\nSaveOnGround=yes\n");
+        LoadSettings(Path);
+        SetProfileText(Path, c.Again);
+        LoadSettings(Path);
+        EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
+    }
 }
 
 TEST_F(SettingsFile, NoPathTouchesNoFile)

@@ -79,10 +79,10 @@ TEST_F(CountedWork, LoadingSettingsWithAHundredSlots)
 {
     SetProfileText(ConfigFile, "[User]\nFiles=100\nAlsoSave=Keep\n");
     LoadSettings(ConfigFile);
-    // SaveOnGround, Interval, AlsoSave, AlsoInterval, Files, Next and the
-    // hundred slots; written back: Interval, AlsoInterval, Files, Next.
-    const std::map<std::string, int> expected = {{"GetPrivateProfileString", 106},
-                                                 {"WritePrivateProfileString", 4}};
+    // Every key of the settings file once, AlsoInterval too since AlsoSave
+    // is there, and the hundred slots; written back: the four numbers.
+    const std::map<std::string, int> expected = {
+        {"GetPrivateProfileString", SettingCount + MaxFileCount}, {"WritePrivateProfileString", 4}};
     EXPECT_EQ(expected, Count(Fake.Calls));
 }
 

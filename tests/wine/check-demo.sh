@@ -15,6 +15,24 @@ out=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --gener
       --root "$build/sim/demo-check" --settings "$root/tools/demo/Varnholt.cfg" \
       --clear-flights --factor 0 | tr -d '\r')
 
+# The first lines say what the stand-in is and how its clock runs, with the
+# run's own tick and pace: here no waiting, then a short flight at x20.
+intro_says() {
+    local first
+    first=$(head -n 7 <<<"$1" | tr '\n' ' ')
+    grep -q "^The stand-in simulator is a small Windows program that plays Flight Simulator 2004 for the real Varnholt.dll" <<<"$first" &&
+        grep -qF "$2" <<<"$first"
+}
+intro_says "$out" "each tick moves the flight on by 100 ms and calls the module's tick handler once; with no waiting" ||
+    fail "the first lines do not say what the stand-in is and how its clock runs"
+mkdir -p "$build/sim"
+printf '0:00  parked\n0:01  end\n' > "$build/sim/short-flight.txt"
+paced=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --generation 2004 \
+        --root "$build/sim/demo-check-paced" --script "$build/sim/short-flight.txt" \
+        --factor 20 --tick 50 | tr -d '\r')
+intro_says "$paced" "by 50 ms and calls the module's tick handler once; at time x20, 20 seconds of flight pass in each real second, so a tick comes every 2.5 ms of real time." ||
+    { out=$paced; fail "the first lines at x20 do not tell the pace"; }
+
 rotating=$(grep -c 'saved .*(rotating)' <<<"$out" || true)
 [ "$rotating" -ge 3 ] || fail "$rotating rotating saves"
 grep -q '  deleted   Varnholt ' <<<"$out" || fail "no deletion"

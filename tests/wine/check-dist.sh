@@ -2,8 +2,15 @@
 # Builds the release package from this build and checks it as a pilot gets
 # it: the files in it, Windows line ends on its text files, the README and
 # changelog wrapped for Notepad, the checksums and how to check them on
-# Windows, that the DLL is the tested one and carries the package's version,
-# and that the guide opens whole in a browser (check-guide.py).
+# Windows, that the DLL is the tested one and that the README, the changelog
+# and the DLL all carry the package's version, and that the guide opens
+# whole in a browser (check-guide.py). First, that dist.sh packs nothing
+# but a release.
+#
+# Between releases (the changelog's newest section "Unreleased") the package
+# is built from a copy of the sources made into the release that
+# tools/release.sh would make of them today; at a release, from the sources
+# themselves. Either way the package checked is one a release gives.
 set -euo pipefail
 root=$1
 build=$2
@@ -11,9 +18,50 @@ work=$build/dist-test
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
-printed=$(bash "$root/tools/dist.sh" "$build" "$work")
+mkdir -p "$work"
+# copy_sources FROM TO: what dist.sh reads, and dist.sh itself.
+copy_sources() {
+    mkdir -p "$2"
+    cp -r "$1/VERSION" "$1/CHANGELOG.md" "$1/LICENSE" "$1/docs" "$1/tools" "$2/"
+}
+if bash "$root/tools/release.sh" --check >/dev/null 2>&1; then
+    sources=$root
+else
+    sources=$work/release
+    copy_sources "$root" "$sources"
+    day=$(git -C "$root" log -1 --format=%cs 2>/dev/null || date -u +%F)
+    bash "$sources/tools/release.sh" "$day" >/dev/null
+fi
+version=$(head -n 1 "$sources/VERSION")
+
+# dist.sh refuses, with a message that says why, whatever is not a release,
+# and a DLL of another version; each case on a copy of the release.
+refusals=(
+    "CHANGELOG.md|0,/^## /s//## Unreleased\n\n- Work in progress.\n\n## /|\"Unreleased\": this is work between releases"
+    "CHANGELOG.md|0,/^## [0-9.]* (/s//## 9.9.9 (/|VERSION says $version, but the newest section"
+    "VERSION|s/.*/9.9.9/|VERSION says 9.9.9, but the newest section"
+    "CHANGELOG.md|0,/^\(## [0-9.]*\) (.*)\$/s//\1/|not \"$version (YYYY-MM-DD)\""
+    "CHANGELOG.md|0,/^\(## [0-9.]*\) (.*)\$/s//\1 (2026-02-30)/|has no valid day"
+    "VERSION CHANGELOG.md|s/^\(## \)\?$version\b/\19.9.9/|Varnholt.dll is version $version, VERSION says 9.9.9"
+)
+for case in "${refusals[@]}"; do
+    IFS='|' read -r files edit expected <<<"$case"
+    copy=$work/refused
+    rm -rf "$copy"
+    copy_sources "$sources" "$copy"
+    for file in $files; do sed -i "$edit" "$copy/$file"; done
+    set +e
+    message=$(bash "$copy/tools/dist.sh" "$build" "$copy/out" 2>&1)
+    code=$?
+    set -e
+    [ $code -ne 0 ] || fail "dist.sh packs with '$edit' in $files"
+    grep -qF -- "$expected" <<<"$message" || fail "dist.sh, with '$edit' in $files, says: $message"
+    [ -z "$(find "$copy/out" -name '*.zip' 2>/dev/null)" ] || fail "dist.sh refused but left a zip"
+done
+rm -rf "$work/refused"
+
+printed=$(bash "$sources/tools/dist.sh" "$build" "$work")
 zip=$(head -n 1 <<<"$printed")
-version=$(head -n 1 "$root/VERSION")
 [ "$(basename "$zip")" = "Varnholt-$version.zip" ] || fail "package named $(basename "$zip")"
 grep -qx "SHA-256 $(sha256sum "$zip" | cut -d' ' -f1)" <<<"$printed" ||
     fail "dist.sh does not print the zip's SHA-256: $printed"
@@ -50,24 +98,29 @@ for file in README.txt CHANGELOG.txt; do
 done
 
 # The texts are the repository's, as Windows text.
-cmp -s <(tr -d '\r' < "$dir/LICENSE.txt") "$root/LICENSE" || fail "LICENSE.txt differs"
-cmp -s <(tr -d '\r' < "$dir/Varnholt-sample.cfg") "$root/docs/Varnholt-sample.cfg" ||
+cmp -s <(tr -d '\r' < "$dir/LICENSE.txt") "$sources/LICENSE" || fail "LICENSE.txt differs"
+cmp -s <(tr -d '\r' < "$dir/Varnholt-sample.cfg") "$sources/docs/Varnholt-sample.cfg" ||
     fail "Varnholt-sample.cfg differs"
 readme=$(tr -d '\r' < "$dir/README.txt")
 grep -q "^Varnholt $version\$" <<<"$readme" || fail "README.txt does not name version $version"
 grep -q '@VERSION@' <<<"$readme" && fail "README.txt has a placeholder left"
 for needed in "Installing" "Removing" "MODULES" "Varnholt-Guide.html" "Properties" "Details" \
-              "certutil -hashfile Varnholt.dll SHA256"; do
+              "certutil -hashfile Varnholt.dll SHA256" \
+              'C:\Program Files (x86)\Microsoft Games\Flight Simulator 9\Modules\' \
+              'AppData\Local\VirtualStore\Program Files (x86)\' '%LOCALAPPDATA%\VirtualStore' \
+              "It does not work in Flight Simulator X"; do
     grep -qF "$needed" <<<"$readme" || fail "README.txt does not tell '$needed'"
 done
 changes=$(tr -d '\r' < "$dir/CHANGELOG.txt")
-for heading in Unreleased "$version"; do
-    grep -q "^$heading\\b" <<<"$changes" || fail "CHANGELOG.txt has no section $heading"
-done
+# The newest section, the first one under the title, is this version's.
+newest=$(sed -n '/^---*$/{x;p;q};x' <<<"$(sed '1,2d' <<<"$changes")")
+[[ $newest =~ ^$version\ \([0-9]{4}-[0-9]{2}-[0-9]{2}\)$ ]] ||
+    fail "the newest section of CHANGELOG.txt is '$newest', not $version and its day"
+grep -qx 'Unreleased' <<<"$changes" && fail "CHANGELOG.txt has a section Unreleased"
 # Each entry of CHANGELOG.md is there, without its Markdown marks.
 while IFS= read -r entry; do
     grep -qF -- "$entry" <<<"$changes" || fail "CHANGELOG.txt lacks: $entry"
-done < <(grep '^- ' "$root/CHANGELOG.md" | tr -d '`')
+done < <(grep '^- ' "$sources/CHANGELOG.md" | tr -d '`')
 
 # SHA256SUMS: every other file, its checksum, and the Windows command.
 sums=$(tr -d '\r' < "$dir/SHA256SUMS")

@@ -6,7 +6,9 @@
 # of rows, the same code blocks, and the same words in the same order (so
 # nothing is cut, dropped or left as raw Markdown); and that the page needs
 # nothing from outside itself: no script, image, style sheet, frame or
-# object, and every link an anchor on the page or a file beside it.
+# object, and every link an anchor on the page or a file beside it. A
+# cross-reference to a section is such a link, not the section's title in
+# quotes, so that a pilot can follow it.
 #
 # The source is read here on its own, line by line, not with the Markdown
 # library that made the page.
@@ -39,10 +41,14 @@ def inline_text(text):
             seen.append(part[1:-1])
             continue
         part = re.sub(r"!?\[([^\]]*)\]\([^)]*\)", r"\1", part)
+        part = re.sub(r"\]\([^)\s]*\)", "", part)  # the end of a link begun a line above
         part = re.sub(r"<(https?://[^>]+)>", r"\1", part)
         part = re.sub(r"</?[A-Za-z][^>]*>", " ", part)
         seen.append(part)
     return "".join(seen)
+
+
+prose = []  # the source's lines outside code and tables, code spans taken out
 
 
 def read_source(path):
@@ -79,7 +85,18 @@ def read_source(path):
             continue
         line = re.sub(r"^\s*([-*+]|\d+\.)\s+", "", line)  # list marks
         text.append(inline_text(line))
+        prose.append(re.sub(r"`[^`]*`", " ", line))
     return headings, tables, code_blocks, words("\n".join(text))
+
+
+def quoted_titles(headings):
+    """Section titles that the prose names in quotes instead of linking."""
+    titles = {title for _, title in headings}
+    # Across line ends and list marks: a quote may open on one line and
+    # close on the next.
+    joined = " ".join(prose)
+    return sorted({quoted for quoted in re.findall(r'"([^"]{1,80})"', joined)
+                   if " ".join(words(quoted)) in titles})
 
 
 # --- The page Chromium built ----------------------------------------------
@@ -180,6 +197,9 @@ def main(argv):
     headings, tables, code_blocks, source_words = read_source(source_path)
     if not headings or not tables:
         fail("read no headings or no tables from %s" % source_path)
+    unlinked = quoted_titles(headings)
+    if unlinked:
+        fail("sections named in quotes, not linked: %s" % ", ".join(unlinked))
 
     page = Page()
     page.feed(dump_dom(page_path, work))

@@ -24,12 +24,19 @@ for tree in "$build" "$work"; do
     esac
 done
 
+day=$(git -C "$root" log -1 --format=%cs 2>/dev/null || date -u +%F)
+
 # build_in SOURCE BUILD UMASK TZ LOCALE: a fresh copy of the sources, its
 # DLL and its package; prints the zip's path.
 build_in() {
     local src=$1 out=$2
     mkdir -p "$src" "$out"
     tar -C "$root" "${excludes[@]}" -cf - . | tar -C "$src" -xf -
+    # Only a release is packed: between releases, the release these sources
+    # would make, the same day in both copies (as check-dist.sh does).
+    if ! bash "$src/tools/release.sh" --check >/dev/null 2>&1; then
+        bash "$src/tools/release.sh" "$day" >/dev/null
+    fi
     (
         umask "$3"
         export TZ=$4 LC_ALL=$5

@@ -17,11 +17,7 @@ protected:
         // Files beside the root that the module has no business touching.
         CreateDirectoryA((base_ + "beside").c_str(), nullptr);
         for (const char* name : {"victim.FLT", "Varnholt.cfg", "victim.STN"}) {
-            FILE* file = fopen((base_ + "beside\\" + name).c_str(), "wb");
-            if (file) {
-                fputs("keep", file);
-                fclose(file);
-            }
+            Touch(base_ + "beside\\" + name, "keep");
         }
         Snapshot(base_ + "beside\\", "", &outside_);
         Snapshot(StandinProgramFolder(), StandinProgramFolder() + "sim\\", &program_);
@@ -42,13 +38,7 @@ protected:
         RealModule::TearDown();
     }
 
-    void WriteRaw(const std::string& text)
-    {
-        FILE* file = fopen(Config().c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        fwrite(text.data(), 1, text.size(), file);
-        fclose(file);
-    }
+    void WriteRaw(const std::string& text) { Touch(Config(), text); }
 
     // Airborne in 2002, then seconds of one-second ticks; the titles saved.
     std::vector<std::string> Fly(int seconds, StandinGeneration generation = Sim2002)
@@ -96,9 +86,7 @@ TEST_F(Hostile, BytesOutsideAscii)
 {
     std::string folder = PrepareFlightFolder(Sim2002);
     const std::string old = "Mo\xE9 \xFF\xFE 1";  // a slot name edited with odd bytes
-    FILE* file = fopen((folder + "Varnholt " + old + ".FLT").c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    fclose(file);
+    Touch(folder + "Varnholt " + old + ".FLT");
     WriteRaw(
         "[User]\r\nFiles=2\r\nAlsoSave=Flug \xFC"
         "ber die Alpen \xE9\r\nAlsoInterval=60\r\n"

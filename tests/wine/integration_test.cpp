@@ -118,16 +118,11 @@ class Startup : public RealModule {};
 TEST_F(Startup, MissingSettingsFileIsCreatedWithTheDefaults)
 {
     Start(Sim2004);
-    std::string config = root_ + "Varnholt.cfg";
-    ASSERT_TRUE(FileExists(config));
-    char value[64];
-    GetPrivateProfileStringA("User", "Interval", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("60", value);
-    GetPrivateProfileStringA("User", "Files", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("10", value);
-    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("1", value);
-    std::string text = ReadFileText(config);
+    ASSERT_TRUE(FileExists(Config()));
+    EXPECT_EQ("60", Setting("User", "Interval"));
+    EXPECT_EQ("10", Setting("User", "Files"));
+    EXPECT_EQ("1", Setting("Files", "Next"));
+    std::string text = ReadFileText(Config());
     EXPECT_NE(std::string::npos, text.find("[User]")) << text;
     EXPECT_NE(std::string::npos, text.find("[Files]")) << text;
     EXPECT_EQ(std::string::npos, text.find("AlsoInterval")) << text;
@@ -136,21 +131,15 @@ TEST_F(Startup, MissingSettingsFileIsCreatedWithTheDefaults)
 
 TEST_F(Startup, SettingsAreNormalisedOnDisk)
 {
-    std::string config = root_ + "Varnholt.cfg";
-    WritePrivateProfileStringA("User", "Interval", "abc", config.c_str());
-    WritePrivateProfileStringA("User", "Files", "250", config.c_str());
-    WritePrivateProfileStringA("User", "AlsoSave", "Keep", config.c_str());
-    WritePrivateProfileStringA("Files", "Next", "-3", config.c_str());
+    WriteSetting("User", "Interval", "abc");
+    WriteSetting("User", "Files", "250");
+    WriteSetting("User", "AlsoSave", "Keep");
+    WriteSetting("Files", "Next", "-3");
     Start(Sim2002);
-    char value[64];
-    GetPrivateProfileStringA("User", "Interval", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("60", value);
-    GetPrivateProfileStringA("User", "Files", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("100", value);
-    GetPrivateProfileStringA("User", "AlsoInterval", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("60", value);
-    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
-    EXPECT_STREQ("100", value);
+    EXPECT_EQ("60", Setting("User", "Interval"));
+    EXPECT_EQ("100", Setting("User", "Files"));
+    EXPECT_EQ("60", Setting("User", "AlsoInterval"));
+    EXPECT_EQ("100", Setting("Files", "Next"));
     StandinDeinit();
 }
 
@@ -159,7 +148,7 @@ TEST_F(Startup, SettingsAreNormalisedOnDisk)
 TEST_F(Startup, SampleSettingsFile)
 {
     ASSERT_TRUE(CopyFileA((StandinProgramFolder() + "Varnholt-sample.cfg").c_str(),
-                          (root_ + "Varnholt.cfg").c_str(), FALSE));
+                          Config().c_str(), FALSE));
     StandinSetWord32(StandinReadyWord, 1);
     Start(Sim2002);
     for (int i = 0; i < 130; i++) StandinTick(1000);
@@ -169,7 +158,7 @@ TEST_F(Startup, SampleSettingsFile)
     EXPECT_EQ(0u, saves[1].Title.rfind("Varnholt ", 0));
     EXPECT_EQ(saves[0].Tick + 60000, saves[1].Tick);
     StandinDeinit();
-    std::string text = ReadFileText(root_ + "Varnholt.cfg");
+    std::string text = ReadFileText(Config());
     EXPECT_NE(std::string::npos, text.find("; Seconds between rotating saves. Default 60."))
         << text;
     EXPECT_NE(std::string::npos, text.find(";AlsoSave=Last flight")) << text;

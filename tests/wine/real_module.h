@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <map>
@@ -137,6 +138,15 @@ protected:
     }
 
     std::string Config() const { return root_ + "Varnholt.cfg"; }
+
+    // A file of the given bytes, as the pilot or another program left it.
+    static void Touch(const std::string& path, const std::string& bytes = "")
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file) << path;
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
 
     void WriteSetting(const char* section, const char* key, const char* value)
     {

@@ -222,9 +222,7 @@ TEST_F(Rotation, SlotNamesThatLeaveTheFlightFolderDeleteNothing)
     for (const std::string& place : {folder, root_ + "FLIGHTS\\", root_, base_}) {
         for (const std::string& ext : StandinExtensions()) {
             std::string path = place + "victim" + ext;
-            FILE* file = fopen(path.c_str(), "wb");
-            ASSERT_NE(nullptr, file) << path;
-            fclose(file);
+            Touch(path);
             victims.push_back(path);
         }
     }
@@ -247,11 +245,7 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
     WriteSetting("User", "Files", "2");
     WriteSetting("Files", "1", "Sun 101010");
     WriteSetting("Files", "2", "Sun 101010");
-    for (const std::string& ext : StandinExtensions()) {
-        FILE* file = fopen((folder + "Varnholt Sun 101010" + ext).c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        fclose(file);
-    }
+    for (const std::string& ext : StandinExtensions()) Touch(folder + "Varnholt Sun 101010" + ext);
     Airborne();
     Start(Sim2000);
     StandinTick(1000);
@@ -263,14 +257,6 @@ TEST_F(Rotation, ASaveThatAnotherSlotHoldsIsKept)
     ASSERT_EQ(1u, next.size());
     EXPECT_EQ(FilesOf({names[0], next[0]}), ListFolder(folder));
     StandinDeinit();
-}
-
-void Touch(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fputs("kept", file);
-    fclose(file);
 }
 
 // A slot in the settings file that names the fixed-name save: when the slot
@@ -285,8 +271,8 @@ TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
     WriteSetting("Files", "2", "Sun 101010");
     WriteSetting("Files", "Next", "1");
     for (const std::string& ext : StandinExtensions()) {
-        Touch(folder + "Varnholt Mine" + ext);
-        Touch(folder + "Varnholt Sun 101010" + ext);
+        Touch(folder + "Varnholt Mine" + ext, "kept");
+        Touch(folder + "Varnholt Sun 101010" + ext, "kept");
     }
     Airborne();
     Start(Sim2002);
@@ -309,9 +295,9 @@ TEST_F(Rotation, ASlotNameTooLongForItsSlotDeletesNothing)
     WriteSetting("Files", "2", "Sun 101010");
     WriteSetting("Files", "Next", "1");
     for (const std::string& ext : StandinExtensions()) {
-        Touch(folder + "Varnholt " + name + ext);
-        Touch(folder + "Varnholt " + name.substr(0, 31) + ext);
-        Touch(folder + "Varnholt Sun 101010" + ext);
+        Touch(folder + "Varnholt " + name + ext, "kept");
+        Touch(folder + "Varnholt " + name.substr(0, 31) + ext, "kept");
+        Touch(folder + "Varnholt Sun 101010" + ext, "kept");
     }
     Airborne();
     Start(Sim2002);

@@ -1,0 +1,28 @@
+#include "saving/fixed_name_save.h"
+
+#include "saving/flight_folder.h"
+#include "settings/settings.h"
+#include "text/text.h"
+
+#define VH_ALSO_DESCRIPTION \
+    "This was saved automatically by Varnholt through the AlsoSave cfg file option"
+
+char AlsoDescription[DescriptionSize] = VH_ALSO_DESCRIPTION;
+
+// The title as the host is given it. Module-wide, because a host may read the
+// title after its save call has returned; it stays as it is until the next
+// fixed-name save.
+static char AlsoSaveTitle[FileTitleSize];
+
+void ResetAlsoSave()
+{
+    AlsoSaveTitle[0] = 0;
+    // The host is given a writable buffer and may have written into it.
+    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
+}
+
+void AlsoSave()
+{
+    MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName);
+    SaveFlight(AlsoSaveTitle, AlsoDescription);
+}
