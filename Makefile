@@ -14,7 +14,7 @@ export VARNHOLT_V := $(V)
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup native win32 asan fuzz-build bench-build test test-format test-native \
-        test-asan test-fuzz test-win32 format demo dist bench fuzz clean help
+        test-asan test-fuzz test-win32 format demo dist bench fuzz clean help wintest-kit
 
 all: native win32 ## the module natively and as the Windows DLL
 
@@ -56,18 +56,17 @@ fuzz-build: $(BUILD)/fuzz/CMakeCache.txt ## the libFuzzer target
 bench-build: $(BUILD)/bench/CMakeCache.txt ## the native benchmarks, optimised
 	@$(call build,bench,native_bench)
 
-# Every part runs, even after one fails; the last line names each part with
-# its verdict, and the exit status is non-zero when any part failed.
+# Every part runs, even after one fails (tools/test.sh): a line for each
+# part, then the failing tests with their first message lines, and last the
+# verdict line, which names each part with its verdict. The whole output of
+# each part stays in build/test-logs/. On a failure, make would add its own
+# "Error" line under the verdict; the recipe stops make as an interrupted
+# make stops, silently, so the verdict stays last and the status is 130.
 TEST_PARTS := format native asan fuzz win32
+LOGS := $(abspath $(BUILD))/test-logs
 test: ## every check and test, native and under Wine; the last line is the verdict
-	@verdicts=(); failed=0; \
-	for part in $(TEST_PARTS); do \
-	    if $(MAKE) test-$$part; then verdicts+=("$$part ok"); \
-	    else verdicts+=("$$part FAILED"); failed=1; fi; \
-	done; \
-	summary=$$(IFS=,; echo "$${verdicts[*]}" | sed 's/,/, /g'); \
-	if [ $$failed -eq 0 ]; then echo "make test: $$summary — PASSED"; \
-	else echo "make test: $$summary — FAILED"; exit 1; fi
+	@bash tools/test.sh $(LOGS) $(TEST_PARTS) || \
+	    if [ "$(MAKELEVEL)" = 0 ]; then kill -INT $$PPID; sleep 1; else exit 1; fi
 
 # The sources as .clang-format has them; `make format` rewrites them so.
 test-format: setup ## the sources formatted as .clang-format has them
@@ -76,11 +75,16 @@ test-format: setup ## the sources formatted as .clang-format has them
 format: setup ## formats the sources
 	@bash tools/format.sh
 
+# Each ctest part leaves its results in build/test-logs/, for `make test`.
+junit = --output-junit $(LOGS)/$(1).xml
+
 test-native: native ## the unit tests
-	@ctest --preset native -j $(JOBS)
+	@mkdir -p $(LOGS)
+	@ctest --preset native -j $(JOBS) $(call junit,native)
 
 test-asan: asan ## the unit tests under ASan and UBSan
-	@ctest --preset asan -j $(JOBS)
+	@mkdir -p $(LOGS)
+	@ctest --preset asan -j $(JOBS) $(call junit,asan)
 
 # `make test` fuzzes for a minute; `make fuzz` for FUZZ_SECONDS on every core.
 FUZZ_SECONDS := 1800
@@ -93,8 +97,9 @@ fuzz: fuzz-build ## fuzzing for FUZZ_SECONDS (1800) on every core
 # Every prefix the tests use, each a Windows version of its own, with a
 # wineserver kept running for each.
 test-win32: win32 ## the real DLL under Wine, the package and the demo checks
+	@mkdir -p $(LOGS)
 	@bash tests/wine/with-wineserver.sh $$(cat $(WIN32)/wine-prefixes.txt) -- \
-	    ctest --preset win32 -j $(JOBS)
+	    ctest --preset win32 -j $(JOBS) $(call junit,win32)
 # A flight replayed in accelerated time, with the real DLL in the stand-in
 # simulator under Wine. Everything it writes stays in build/demo/.
 DEMO := $(BUILD)/demo
@@ -108,6 +113,11 @@ demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.
 dist: win32 ## the release package build/dist/Varnholt-<version>.zip
 	@bash tools/dist.sh $(WIN32) $(BUILD)/dist
+
+# The Windows tests as a kit for a machine of one's own:
+# build/dist/Varnholt-<version>-tests.zip, whose run-tests.cmd runs them all.
+wintest-kit: win32 ## the Windows test kit, build/dist/Varnholt-<version>-tests.zip
+	@bash tools/wintest-kit.sh $(WIN32) $(BUILD)/dist
 
 # Speed, as ratios measured within one run, each beside its goal: the logic
 # natively on the fake platform (an optimised build of its own), and the real

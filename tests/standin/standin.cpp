@@ -608,3 +608,18 @@ bool FileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// The test programs and the stand-in run on Windows XP too (the Windows
+// test kit), whose kernel32 has no GetTickCount64; the toolchain's threads
+// library imports it for its timeouts, and a missing import stops a program
+// before it starts. The import is served here instead: Windows' own where it
+// has one, else the 32-bit count, which wraps only after 49 days.
+static ULONGLONG WINAPI TickCount64()
+{
+    typedef ULONGLONG(WINAPI * TickCount64Call)();
+    auto own = reinterpret_cast<TickCount64Call>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+    return own != nullptr ? own() : GetTickCount();
+}
+extern "C" __attribute__((used)) void* const TickCount64Import __asm__("__imp__GetTickCount64@0") =
+    reinterpret_cast<void*>(&TickCount64);

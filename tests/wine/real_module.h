@@ -46,6 +46,15 @@ inline const std::vector<StandinGeneration> AllGenerations = [] {
     return generations;
 }();
 
+// The Windows test kit's run (run-tests.cmd) on whatever Windows it is
+// unpacked on, a pilot's own machine with its own folders, rather than a
+// Wine prefix that plays the Windows a ctest entry names.
+inline bool OnThisWindows()
+{
+    const char* windows = getenv("VARNHOLT_WINDOWS");
+    return windows != nullptr && std::string(windows) == "this";
+}
+
 class RealModule : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,8 +62,11 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Standin = StandinHost();
         // On the prefix's own drive C:, so that runs in other prefixes at
-        // the same time keep to roots of their own.
-        root_ = std::string("C:\\sim\\") + info->test_suite_name() + "." + info->name() + "\\";
+        // the same time keep to roots of their own; the kit's run keeps to
+        // its own folder (VARNHOLT_SIM, ending in a backslash).
+        const char* sim = getenv("VARNHOLT_SIM");
+        root_ = std::string(sim != nullptr ? sim : "C:\\sim\\") + info->test_suite_name() + "." +
+                info->name() + "\\";
         base_ = root_;
         ASSERT_TRUE(StandinPrepareRoot(root_, StandinProgramFolder() + "Varnholt.dll"));
     }

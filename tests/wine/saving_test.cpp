@@ -57,7 +57,8 @@ TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
         } else {
             EXPECT_EQ("\\Varnholt Test Flights\\",
                       folder.substr(folder.rfind('\\', folder.size() - 2)));
-            EXPECT_EQ(0, folder.rfind("C:\\users\\", 0)) << folder;  // inside the test prefix
+            // Inside the test prefix; the kit's run has the machine's own.
+            if (!OnThisWindows()) EXPECT_EQ(0, folder.rfind("C:\\users\\", 0)) << folder;
         }
         WriteSetting("User", "Files", "3");
         Airborne();

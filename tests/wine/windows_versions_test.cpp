@@ -5,6 +5,8 @@
 // (VARNHOLT_WINDOWS) and the generations flown on it; before any test runs,
 // the run checks that Windows reports that version and that the ANSI code
 // page is 1252, so that no entry can run under a version it does not name.
+// The Windows test kit's run (VARNHOLT_WINDOWS=this) takes the Windows it
+// finds, and tells it in its log.
 //
 // Wine plays a version by what it reports and by a few behaviours; inside it
 // stays one NT-like system, with Unicode underneath and every function
@@ -55,9 +57,76 @@ public:
             fflush(stdout);
             _Exit(1);
         }
+        if (!OnThisWindows()) return;
+        KeepThePilotsFlights();
+        if (::testing::Test::HasFatalFailure()) {
+            fprintf(stderr, "A folder of this machine's own is in the way; no test runs.\n");
+            fflush(stdout);
+            _Exit(1);
+        }
     }
 
 private:
+    // On a machine of its own, what Windows it is goes into the kit's log:
+    // what a program without a manifest is told, and what the kernel knows.
+    static void TellThisWindows()
+    {
+        OSVERSIONINFOA info = {};
+        info.dwOSVersionInfoSize = sizeof info;
+        ASSERT_TRUE(GetVersionExA(&info));
+        OSVERSIONINFOW real = {};
+        real.dwOSVersionInfoSize = sizeof real;
+        auto kernel = reinterpret_cast<RtlGetVersionCall>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+        if (kernel == nullptr || kernel(&real) != 0) real = {};
+        printf(
+            "This Windows: GetVersionEx %lu.%lu build %lu (%s), kernel %lu.%lu build %lu, %s, "
+            "ANSI code page %u\n",
+            info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber & 0xFFFF,
+            info.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT" : "9x", real.dwMajorVersion,
+            real.dwMinorVersion, real.dwBuildNumber, info.szCSDVersion, GetACP());
+    }
+
+    // The 2004 generation's tests empty its flight folders in the documents
+    // folder, which on a machine of its own is the pilot's: "Flight Simulator
+    // Files" may hold his saved flights. So the kit's run goes on only where
+    // those folders are absent, or made by an earlier program of the same
+    // run, which lists them in VARNHOLT_KIT_FOLDERS; run-tests.cmd removes
+    // them at the end.
+    static void KeepThePilotsFlights()
+    {
+        const char* made = getenv("VARNHOLT_KIT_FOLDERS");
+        ASSERT_NE(nullptr, made) << "VARNHOLT_KIT_FOLDERS, the file of the folders the run made";
+        char documents[MAX_PATH] = {};
+        ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents));
+        std::string listed = FileExists(made) ? ReadFileText(made) : "";
+        for (const std::string& name : {std::string("Flight Simulator Files"), LanguageFolder()}) {
+            std::string folder = std::string(documents) + "\\" + name;
+            bool ours = ("\n" + listed).find("\n" + folder + "\n") != std::string::npos;
+            if (ours) continue;
+            ASSERT_FALSE(FileExists(folder))
+                << folder << " is there already, and the tests of the 2004 generation would "
+                << "empty it. Move it elsewhere for the run, and back after it.";
+            FILE* file = fopen(made, "ab");
+            ASSERT_NE(nullptr, file) << made;
+            fprintf(file, "%s\n", folder.c_str());
+            fclose(file);
+        }
+    }
+
+    // The documents subfolder the tests' language library names.
+    static std::string LanguageFolder()
+    {
+        std::string folder = "Varnholt Test Flights";
+        HMODULE language = LoadLibraryA((StandinProgramFolder() + "language.dll").c_str());
+        if (language != nullptr) {
+            char text[128] = {};
+            if (LoadStringA(language, 0x9000, text, sizeof text) > 0) folder = text;
+            FreeLibrary(language);
+        }
+        return folder;
+    }
+
     void Check()
     {
         // The tests give text outside ASCII as bytes of code page 1252, as
@@ -71,6 +140,10 @@ private:
         }
         const char* intended = getenv("VARNHOLT_WINDOWS");
         if (intended == nullptr) return;  // run by hand: whatever the prefix plays
+        if (OnThisWindows()) {
+            TellThisWindows();
+            return;
+        }
         const WindowsCase* expected = nullptr;
         for (const WindowsCase& c : WindowsCases) {
             if (strcmp(c.Name, intended) == 0) expected = &c;

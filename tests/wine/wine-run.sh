@@ -55,14 +55,59 @@ setting() {
     wine reg add "$@" /f >/dev/null 2>&1 || { echo "wine-run.sh: cannot set $*" >&2; exit 1; }
 }
 
-# One creation at a time per prefix. The lock file is opened for appending,
-# not truncated, so that its time stays put: the Hostile tests watch the
-# build folder while tests run in the other prefixes.
+# Every prefix starts as a copy of one template, made once for the build:
+# Wine's own programs and libraries, most of a prefix's 590 MB and never
+# written once the template is made, are hard links to the template's; the
+# registry and every other file, which Wine and the tests may write, are the
+# prefix's own. The template is build/wineprefix-template for the prefixes
+# in build/win32 and build/demo.
+template=${VARNHOLT_WINE_TEMPLATE:-$(dirname "$(dirname "$prefix")")/wineprefix-template}
+shared='.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax\|tlb\|ds\|vxd\|nls\|ttf\|fon\|msstyles\)'
+
+# One creation at a time per prefix. The lock files are opened for
+# appending, not truncated, so that their times stay put: the Hostile tests
+# watch the build folder while tests run in the other prefixes.
+make_template() {
+    (
+        flock 9
+        [ ! -f "$template/.ready" ] || exit 0
+        rm -rf "$template"
+        WINEPREFIX=$template HOME=$template/home
+        export WINEPREFIX HOME
+        mkdir -p "$HOME"
+        wineboot -i >/dev/null 2>&1 || true
+        setting 'HKCU\Software\Wine\Drivers' /v Graphics /d null
+        wineserver -w
+        touch "$template/.ready"
+    ) 9>>"$template.lock"
+}
+
+# The template's tree with its shared files linked and the rest copied.
+# The user's folders (Documents, Desktop, ...) are links to HOME, which must
+# be the prefix's own: the documents folder of one prefix is not another's.
+copy_template() {
+    rm -rf "$prefix"
+    # A file system without hard links gets a whole copy.
+    cp -a -l "$template" "$prefix" 2>/dev/null || { rm -rf "$prefix" && cp -a "$template" "$prefix"; }
+    rm -f "$prefix/.ready"
+    find "$prefix" -type f ! -iregex "$shared" -print0 |
+        while IFS= read -r -d '' file; do
+            cp -p "$file" "$file.own" && mv "$file.own" "$file"
+        done
+    find "$prefix" -type l -lname "$template/*" -print0 |
+        while IFS= read -r -d '' link; do
+            target=$(readlink "$link")
+            ln -sfn "$prefix/${target#"$template"/}" "$link"
+        done
+    find "$prefix" -type l -lname "$template" -print0 |
+        while IFS= read -r -d '' link; do ln -sfn "$prefix" "$link"; done
+}
+
+make_template
 (
     flock 9
     if [ ! -f "$prefix/.ready" ]; then
-        wineboot -i >/dev/null 2>&1 || true
-        setting 'HKCU\Software\Wine\Drivers' /v Graphics /d null
+        copy_template
         [ -z "$windows" ] || setting 'HKCU\Software\Wine' /v Version /d "$windows"
         if [ -n "$pilot_folders" ]; then
             # The shell reads the folder from the registry, as Windows does.
