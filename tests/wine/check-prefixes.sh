@@ -15,7 +15,7 @@ count=0
 while read -r prefix; do
     [ -n "$prefix" ] || continue
     template=$(dirname "$(dirname "$prefix")")/wineprefix-template
-    [ -f "$prefix/.ready" ] || fail "$prefix is not made"
+    [ -f "$prefix/.copied" ] || fail "$prefix is not made"
     for library in kernel32.dll shell32.dll user32.dll; do
         [ "$prefix/drive_c/windows/system32/$library" -ef "$template/drive_c/windows/system32/$library" ] ||
             fail "$prefix has a copy of $library of its own"

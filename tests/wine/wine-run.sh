@@ -89,7 +89,7 @@ copy_template() {
     rm -rf "$prefix"
     # A file system without hard links gets a whole copy.
     cp -a -l "$template" "$prefix" 2>/dev/null || { rm -rf "$prefix" && cp -a "$template" "$prefix"; }
-    rm -f "$prefix/.ready"
+    rm -f "$prefix/.ready" "$prefix/.copied"
     find "$prefix" -type f ! -iregex "$shared" -print0 |
         while IFS= read -r -d '' file; do
             cp -p "$file" "$file.own" && mv "$file.own" "$file"
@@ -103,10 +103,12 @@ copy_template() {
         while IFS= read -r -d '' link; do ln -sfn "$prefix" "$link"; done
 }
 
+# A prefix is marked made from the template by .copied: a whole prefix of
+# its own, as builds before the template made them, is made again.
 make_template
 (
     flock 9
-    if [ ! -f "$prefix/.ready" ]; then
+    if [ ! -f "$prefix/.copied" ]; then
         copy_template
         [ -z "$windows" ] || setting 'HKCU\Software\Wine' /v Version /d "$windows"
         if [ -n "$pilot_folders" ]; then
@@ -121,7 +123,7 @@ make_template
                 /v Personal /t REG_EXPAND_SZ /d "C:\\Dokumente und Einstellungen\\$juergen\\Eigene Dateien"
         fi
         wineserver -w
-        touch "$prefix/.ready"
+        touch "$prefix/.copied"
     fi
 ) 9>>"$prefix.lock"
 [ $# -eq 0 ] || exec wine "$@"
