@@ -76,8 +76,11 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size);
 
 // USER32's CharUpperBuffA: the first length characters of text in capitals,
 // as the ANSI code page has them (so also the accented letters of code page
-// 1252), in place.
-void OsCharUpper(char* text, uint32_t length);
+// 1252), in place, never past length. Windows goes through UTF-16 and back,
+// so in a double-byte code page a text that is not valid there (a lead byte
+// alone) can come back with its bytes moved: false when Windows did not
+// answer that it took all length characters; text is then not to be used.
+bool OsCharUpper(char* text, uint32_t length);
 
 // C runtime file removal: true when the file went away.
 bool OsRemoveFile(const char* path);

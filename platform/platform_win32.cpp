@@ -133,9 +133,9 @@ bool OsRemoveFile(const char* path)
     return remove(path) == 0;
 }
 
-void OsCharUpper(char* text, uint32_t length)
+bool OsCharUpper(char* text, uint32_t length)
 {
-    if (length != 0) CharUpperBuffA(text, length);
+    return length == 0 || CharUpperBuffA(text, length) == length;
 }
 
 bool OsFindFile(const char* path, OsFileFacts* facts)

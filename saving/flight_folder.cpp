@@ -92,7 +92,13 @@ void MakeFileTitle(char* dest, uint32_t size, const char* name)
 
 void FoldFileName(char* text, uint32_t size)
 {
-    OsCharUpper(text, TextLength(text, size));
+    uint32_t length = TextLength(text, size);
+    char kept[FileTitleSize];
+    if (length == 0 || length >= FileTitleSize) return;
+    TextCopy(kept, FileTitleSize, text);
+    if (!OsCharUpper(text, length) || TextLength(text, size) != length) {
+        TextCopy(text, size, kept);
+    }
 }
 
 bool SameFileName(const char* a, const char* b)

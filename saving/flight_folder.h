@@ -32,7 +32,10 @@ bool ResolveFlightFolder(char* path);
 void MakeFileTitle(char* dest, uint32_t size, const char* name);
 
 // text (size characters) in capitals as the file system takes the letters of
-// the ANSI code page, where é and É name one file.
+// the ANSI code page, where é and É name one file. A text the code page
+// cannot fold as it stands (a lead byte alone, in a double-byte code page),
+// or one of FileTitleSize characters or more, stays as it is: folded, it
+// might no longer be the same name.
 void FoldFileName(char* text, uint32_t size);
 
 // The two names, each of up to FileTitleSize - 1 characters, name one file.

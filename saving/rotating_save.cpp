@@ -95,18 +95,19 @@ static bool SlotSavePath(uint32_t slot, const char* folder, char* path)
 }
 
 // When another slot in use holds the same name, compared as the file system
-// compares names, the files are that slot's save too. The names are folded
-// in one call; the rows start zeroed, so each ends in NULs and no byte of one
-// name is read with the next.
+// compares names, the files are that slot's save too. Each name is folded on
+// its own: folded in one call, a name that a double-byte code page cannot
+// take as it stands would move the bytes of every name after it.
 static bool NameHeldElsewhere(uint32_t slot)
 {
     uint32_t count = Settings.FileCount;
     if (count > MaxFileCount) count = MaxFileCount;
     if (slot >= count) return false;
-    char folded[MaxFileCount][SlotNameSize] = {};
-    for (uint32_t i = 0; i < count; i++)
+    char folded[MaxFileCount][SlotNameSize];
+    for (uint32_t i = 0; i < count; i++) {
         TextCopyCut(folded[i], SlotNameSize, Settings.SlotNames[i]);
-    OsCharUpper(folded[0], count * SlotNameSize);
+        FoldFileName(folded[i], SlotNameSize);
+    }
     for (uint32_t i = 0; i < count; i++) {
         if (i != slot && TextEquals(folded[i], folded[slot], SlotNameSize)) return true;
     }
@@ -231,7 +232,8 @@ void RotatingSave()
     }
     AskInSlot(target, folder);
     // The cursor is written after the save, so a crash inside the host's save
-    // leaves the file pointing at this slot, whose new name it already holds.
+    // leaves the file pointing at the slot asked, whose new name it already
+    // holds, or, while the rotation waits, just past it.
     if (target == slot) Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
     WriteSlotCursor(Module.ConfigPath);
 }

@@ -1,5 +1,7 @@
 // The rotating save: the flight is saved under a day-and-time name into the
-// slot at SlotCursor, after the files of the save that slot held are deleted.
+// slot at SlotCursor, after the files of the save that slot held are deleted;
+// while the newest save is not on disk, into the newest slot instead, with
+// nothing deleted.
 #pragma once
 
 #include <stdint.h>
@@ -24,5 +26,6 @@ void BuildTitle(char* dest, uint32_t slot);
 // host's flight-save entry is present.
 void RotatingSave();
 
-// Puts the module-wide title back as at library load.
+// Puts the module-wide title, description and record of the last ask back
+// as at library load.
 void ResetRotatingSave();

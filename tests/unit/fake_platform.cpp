@@ -427,12 +427,25 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size)
     return static_cast<int>(CopyOut(found->second, text, static_cast<uint32_t>(size)));
 }
 
-void OsCharUpper(char* text, uint32_t length)
+bool OsCharUpper(char* text, uint32_t length)
 {
-    Record("CharUpperBuff " + std::to_string(length));
+    bool failed = Failing("CharUpperBuff " + std::to_string(length));
     for (uint32_t i = 0; i < length; i++) {
         text[i] = static_cast<char>(Upper1252(static_cast<unsigned char>(text[i])));
     }
+    uint32_t at = 0;
+    while (at < length &&
+           (Fake.LoneLeadByte == 0 || static_cast<unsigned char>(text[at]) != Fake.LoneLeadByte)) {
+        at++;
+    }
+    if (!failed && at == length) return true;
+    // What Wine's code page 932 gives for a lead byte alone: two bytes, the
+    // rest moved on by one, and nothing written past length.
+    if (at == length) at = 0;
+    if (length - at >= 2) memmove(text + at + 2, text + at + 1, length - at - 2);
+    if (length > at) text[at] = '\x81';
+    if (length - at >= 2) text[at + 1] = '\x45';
+    return false;
 }
 
 bool OsRemoveFile(const char* path)

@@ -68,6 +68,9 @@ struct FakePlatformState {
     long DocumentsResult = 0;
     // Messages sent to a busy window's thread: each would have hung the caller.
     uint32_t HungCalls = 0;
+    // A byte CharUpperBuff takes as the lead byte of a double-byte code page
+    // with no second byte; 0 = none, as in code page 1252.
+    unsigned char LoneLeadByte = 0;
 };
 
 extern FakePlatformState Fake;

@@ -218,6 +218,26 @@ TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
     }
 }
 
+// A name the code page cannot fold as it stands (in a double-byte code page,
+// a lead byte alone at its end, as a name typed in another code page leaves)
+// stays as it is, and moves no byte of the names after it: the newest save
+// is not taken for one that another slot holds, and the oldest goes.
+TEST_F(RotatingSaveTest, ANameTheCodePageCannotFoldMovesNoOther)
+{
+    StartWith(Gen2002,
+              "[User]\nFiles=4\n[Files]\nNext=3\n1=Caf\x82\n2=Sun 000000\n3=Sun 143005\n"
+              "4=Sun 000001\n");
+    Fake.LoneLeadByte = 0x82;
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    OnDisk(folder, "Sun 000000", Gen2002);
+    RotatingSave();
+    EXPECT_EQ(FilesOf(folder, "Sun 143005", Gen2002), Fake.Removed);
+    EXPECT_EQ("Sun 000000", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "3"));
+    EXPECT_EQ("4", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
 // The 2004 flight folder is under the documents folder: without it nothing
 // is deleted, and the save goes on.
 TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)

@@ -25,9 +25,9 @@ class CountedWork : public ModuleTest {};
 
 // A save in the steady state: the newest save, in the slot before, is on
 // disk and looked up once (and found: one FindClose); the new save's main
-// file is looked up once before the ask (not there); the slot names are
-// folded to capitals in one call for each of the two saves checked; the
-// folder is worked out once.
+// file is looked up once before the ask (not there); each of the two slot
+// names in use is folded to capitals, on its own, for each of the two saves
+// checked; the folder is worked out once.
 TEST_F(CountedWork, OneRotatingSave)
 {
     struct Case {
@@ -41,7 +41,7 @@ TEST_F(CountedWork, OneRotatingSave)
          {{"remove", 1},
           {"FindFirstFile", 2},
           {"FindClose", 1},
-          {"CharUpperBuff", 2},
+          {"CharUpperBuff", 4},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
@@ -50,7 +50,7 @@ TEST_F(CountedWork, OneRotatingSave)
          {{"remove", 6},
           {"FindFirstFile", 2},
           {"FindClose", 1},
-          {"CharUpperBuff", 2},
+          {"CharUpperBuff", 4},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
@@ -61,7 +61,7 @@ TEST_F(CountedWork, OneRotatingSave)
          {{"remove", 6},
           {"FindFirstFile", 2},
           {"FindClose", 1},
-          {"CharUpperBuff", 2},
+          {"CharUpperBuff", 4},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1},
