@@ -292,8 +292,7 @@ TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
         std::vector<std::string> names = Fly(60);
         ASSERT_EQ(1u, names.size());
         std::vector<std::string> expected = FilesOf({"Sun 101010", names[0]});
-        for (const std::string& ext : StandinExtensions())
-            expected.push_back(c.first + ext, "kept");
+        for (const std::string& ext : StandinExtensions()) expected.push_back(c.first + ext);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, ListFolder(folder));
         EXPECT_EQ(names[0], Setting("Files", "1"));
