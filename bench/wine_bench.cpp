@@ -67,9 +67,12 @@ void Line(const char* what, double value, const char* unit, const char* note = "
 // adds to them: each half of a round is the least of a few bursts, the
 // module's work and its base in turns first. A burst of idle ticks lasts
 // about a millisecond, well under the time slice of a crowded processor,
-// so that some of them run without a break.
+// so that some of them run without a break. A save's two halves both wait
+// on the disk and on the wineserver, whose other clients come and go: five
+// bursts give the least of them more chances to meet a quiet stretch.
 const int Bursts = 3;
 const int IdleBursts = 9;
+const int SaveBursts = 5;
 
 struct Round {
     double Measured = 1e30, Base = 1e30;  // seconds a unit of work, the least of the bursts
@@ -393,7 +396,7 @@ int RotatingSaves(const std::string& root)
     };
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
-        rounds.Add(SideBySide(round, Bursts, moduleSaves, directWork));
+        rounds.Add(SideBySide(round, SaveBursts, moduleSaves, directWork));
     }
     Stop();
     if (!saved) return 1;
