@@ -8,6 +8,7 @@
 // machine's other processes do not add to. Nothing here fails on a time.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 
 #include <string>
@@ -27,6 +28,7 @@
 namespace {
 
 const char* const Config = "C:\\Sim\\Varnholt.cfg";
+const std::string FlightFolder = "D:\\Docs\\Flight Simulator Files\\";
 
 void StartModule(const std::string& settings)
 {
@@ -36,6 +38,10 @@ void StartModule(const std::string& settings)
     SetProfileText(Config, settings);
     DllMain(nullptr, 1, nullptr);
     ConnectFakeHost(Module.Generation);
+    // The host writes its files, so that the newest save is on disk and each
+    // rotating save deletes the oldest, as in flight: a host that writes
+    // nothing would have the rotation wait, deleting nothing.
+    Host.FlightFolder = FlightFolder;
     InitModule();
     Fake.RecordCalls = false;
 }
@@ -108,24 +114,48 @@ void RotatingSaveStep()
 }
 
 // What a rotating save in the 2004 generation is meant to do, on the fake:
-// the flight folder worked out afresh (the documents folder, and the host's
-// language library loaded, read and freed), the old save's six files
-// removed, the slot's new name and the cursor written, and the host asked
-// to save. The paths and values are made beforehand, so that only the calls
-// are timed.
+// the clock read for the new name; the flight folder worked out afresh (the
+// documents folder, and the host's language library loaded, read and
+// freed); the check that the newest save is on disk (its main file looked
+// up, and the slot names folded to capitals once for each of the two saves
+// checked, the newest and the oldest); the old save's six files removed;
+// the slot's new name written; the new save's main file looked up before
+// the ask; the host asked to save; and the cursor written. The paths, names
+// and values are made beforehand, so that only the calls are timed. The
+// host's save writes the six files the next step removes, and the newest
+// save's main file stays on disk, as in flight.
+const char* const Extensions[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
 std::vector<std::string> OldSaveFiles;
-std::string LanguageLibrary;
+std::string LanguageLibrary, NewestMainFile, AskedMainFile;
+char SlotTable[10][SlotNameSize];
 int Turn;
 
 void SaveCallsReady()
 {
     SaveReady();
     OldSaveFiles.clear();
-    for (const char* ext : {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
-        OldSaveFiles.push_back(
-            std::string("D:\\Docs\\Flight Simulator Files\\Varnholt Mon 143005") + ext);
+    memset(SlotTable, 0, sizeof SlotTable);
+    // The ten saves of a full rotation on disk, as the module's saves leave
+    // them: the fake's disk costs more the more files it holds.
+    for (int i = 0; i < 10; i++) {
+        snprintf(SlotTable[i], SlotNameSize, "Mon 14300%d", i);
+        for (const char* ext : Extensions) {
+            std::string path = FlightFolder + "Varnholt " + SlotTable[i] + ext;
+            WriteFakeFile(path, 100);
+            if (i == 5) OldSaveFiles.push_back(path);
+        }
     }
+    NewestMainFile = FlightFolder + "Varnholt Mon 143004.FLT";
+    AskedMainFile = FlightFolder + "Varnholt Mon 143105.FLT";
     LanguageLibrary = std::string(Module.RootDir) + "language.dll";
+}
+
+void FoldSlotNames()
+{
+    char folded[10][SlotNameSize];
+    memcpy(folded, SlotTable, sizeof folded);
+    OsCharUpper(folded[0], sizeof folded);
+    benchmark::DoNotOptimize(folded);
 }
 
 void SaveCallsStep()
@@ -133,6 +163,8 @@ void SaveCallsStep()
     static const char* const names[] = {"Mon 143005", "Mon 143105"};
     static const char* const nexts[] = {"4", "5"};
     TrimRecords();
+    OsLocalTime time;
+    OsGetLocalTime(&time);
     char folder[FlightPathSize];
     Module.GetFolderPath(0, DocumentsFolderId, 0, 0, folder);
     OsModule language = OsLoadLibrary(LanguageLibrary.c_str());
@@ -140,9 +172,14 @@ void SaveCallsStep()
         OsLoadString(language, LanguageStringId, folder, LanguageStringSize);
         OsFreeLibrary(language);
     }
+    OsFileFacts facts;
+    benchmark::DoNotOptimize(OsFindFile(NewestMainFile.c_str(), &facts));
+    FoldSlotNames();
+    FoldSlotNames();
     for (const std::string& path : OldSaveFiles) OsRemoveFile(path.c_str());
     Turn ^= 1;
     OsWritePrivateProfileString("Files", "4", names[Turn], Config);
+    benchmark::DoNotOptimize(OsFindFile(AskedMainFile.c_str(), &facts));
     SaveFlight("Varnholt Mon 143005", AutoDescription);
     OsWritePrivateProfileString("Files", "Next", nexts[Turn], Config);
 }
@@ -267,10 +304,26 @@ void Measure(const Figure& figure, VerdictCount* count)
     printf("\n");
 }
 
+// The save's figure is that of saves that delete their oldest. With ten
+// slots the fake's disk then holds ten saves' files and no more; while the
+// rotation waits, it would hold one more save at each save.
+bool SavesDeleteTheirOldest()
+{
+    SaveReady();
+    for (int i = 0; i < 30; i++) RotatingSaveStep();
+    size_t files = Fake.Disk.size();
+    DeinitModule();
+    return files == 10 * 6;
+}
+
 }  // namespace
 
 int main()
 {
+    if (!SavesDeleteTheirOldest()) {
+        fprintf(stderr, "native_bench: the rotating saves did not delete their oldest\n");
+        return 1;
+    }
     printf(
         "The module's logic on the fake platform, each figure beside the least the same\n"
         "work costs there, side by side in %d rounds (docs/performance.md):\n\n",

@@ -7,13 +7,15 @@
 //   - a rotating save, without the host's own save handler (timed inside the
 //     stand-in and taken out), beside what a save in the 2004 generation is
 //     meant to do: work the flight folder out afresh (the documents folder,
-//     the host's language library) and delete the old save's six files and
-//     make two profile writes.
+//     the host's language library), check that the newest save is on disk
+//     (two lookups, two case foldings of the slot names), read the clock,
+//     delete the old save's six files and make two profile writes.
 // The machines are shared and noisy: in every round the module's work and
 // its base run side by side, in turns first, and the verdict comes from the
 // rounds' ratios as bench/ratios.h tells. Nothing here fails on a time; the
 // exit status says only whether the runs could be made.
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -65,9 +67,12 @@ void Line(const char* what, double value, const char* unit, const char* note = "
 // adds to them: each half of a round is the least of a few bursts, the
 // module's work and its base in turns first. A burst of idle ticks lasts
 // about a millisecond, well under the time slice of a crowded processor,
-// so that some of them run without a break.
+// so that some of them run without a break. A save's two halves both wait
+// on the disk and on the wineserver, whose other clients come and go: five
+// bursts give the least of them more chances to meet a quiet stretch.
 const int Bursts = 3;
 const int IdleBursts = 9;
+const int SaveBursts = 5;
 
 struct Round {
     double Measured = 1e30, Base = 1e30;  // seconds a unit of work, the least of the bursts
@@ -202,11 +207,21 @@ int StartWithAHundredSlots(const std::string& root)
     Stop();
     return 0;
 }
-// What a 2004 save does to work the flight folder out, made directly: the
-// module does it afresh on every save, on purpose (docs/performance.md).
-struct FolderWork {
+// What a 2004 save does beside its file operations, made directly: it works
+// the flight folder out afresh on every save, on purpose, and checks that
+// the newest save is on disk before it deletes the oldest
+// (docs/performance.md).
+struct SaveWork {
     double Documents = 0;  // the documents folder, through SHFolder.DLL
     double Language = 0;   // the language library: load, one string, free
+    double Check = 0;      // the on-disk check: two lookups, two case foldings
+    void Add(const SaveWork& more)
+    {
+        Documents += more.Documents;
+        Language += more.Language;
+        Check += more.Check;
+    }
+    double Total() const { return Documents + Language + Check; }
 };
 
 void WriteSaveFiles(const std::string& stem)
@@ -219,10 +234,11 @@ void WriteSaveFiles(const std::string& stem)
     }
 }
 
-// The file operations a rotating save needs: the old save's six files
-// deleted (as the module deletes them, with remove) and two profile writes,
-// the slot's new name and the cursor. Each write changes its value, as the
-// module's do: Wine leaves the file alone when a write changes nothing.
+// The file operations a rotating save needs: the clock read for the new
+// name, the old save's six files deleted (as the module deletes them, with
+// remove) and two profile writes, the slot's new name and the cursor. Each
+// write changes its value, as the module's do: Wine leaves the file alone
+// when a write changes nothing.
 double NecessaryOperations(const std::string& stem, const std::string& config, int saves)
 {
     static int written = 0;
@@ -234,6 +250,8 @@ double NecessaryOperations(const std::string& stem, const std::string& config, i
         snprintf(name, sizeof name, "Mon 1%05d", written % 100000);
         snprintf(next, sizeof next, "%d", written % 10 + 1);
         double start = Seconds();
+        SYSTEMTIME time;
+        GetLocalTime(&time);
         for (const std::string& ext : StandinExtensions()) remove((stem + ext).c_str());
         WritePrivateProfileStringA("Files", "4", name, config.c_str());
         WritePrivateProfileStringA("Files", "Next", next, config.c_str());
@@ -242,11 +260,67 @@ double NecessaryOperations(const std::string& stem, const std::string& config, i
     return total;
 }
 
+// The on-disk check's files: the newest save's main file, on disk with
+// something in it, and the new save's, not there yet, as in flight.
+struct CheckFiles {
+    std::string Newest, Asked;
+};
+
+void LookUp(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(path.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+// The ten slot names of "Files" 10 in capitals, folded in one call over the
+// table as the module folds them, from a copy: the names themselves stay.
+void FoldSlotNames()
+{
+    static char names[10][32];
+    if (names[0][0] == 0) {
+        for (int i = 0; i < 10; i++) snprintf(names[i], sizeof names[i], "Mon 1%05d", i);
+    }
+    char folded[10][32];
+    memcpy(folded, names, sizeof folded);
+    CharUpperBuffA(folded[0], sizeof folded);
+    Sink = static_cast<unsigned char>(folded[9][0]);
+}
+
+// The check as the module makes it on a save: the newest save's main file
+// looked up, the slot names folded for the newest and for the oldest, and
+// the new save's main file looked up just before the ask.
+double CheckOperations(const CheckFiles& files)
+{
+    double start = Seconds();
+    LookUp(files.Newest);
+    FoldSlotNames();
+    FoldSlotNames();
+    LookUp(files.Asked);
+    return Seconds() - start;
+}
+
+// The files of a folder that a pattern finds: their count, and with remove
+// set, none of them left.
+int CountFiles(const std::string& folder, const std::string& pattern, bool remove = false)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        count++;
+        if (remove) DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+
 typedef HRESULT(WINAPI* GetFolderPathFn)(HWND, int, HANDLE, DWORD, char*);
 
-FolderWork FolderOperations(const std::string& root, int saves)
+SaveWork OtherOperations(const std::string& root, const CheckFiles& files, int saves)
 {
-    FolderWork folderWork;
+    SaveWork work;
     HMODULE shell = LoadLibraryA("SHFolder.DLL");
     auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
         reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr));
@@ -254,17 +328,18 @@ FolderWork FolderOperations(const std::string& root, int saves)
         char path[MAX_PATH];
         double start = Seconds();
         if (getFolderPath) getFolderPath(nullptr, 5, nullptr, 0, path);
-        folderWork.Documents += Seconds() - start;
+        work.Documents += Seconds() - start;
         start = Seconds();
         HMODULE language = LoadLibraryA((root + "language.dll").c_str());
         if (language) {
             LoadStringA(language, 0x9000, path, 64);
             FreeLibrary(language);
         }
-        folderWork.Language += Seconds() - start;
+        work.Language += Seconds() - start;
+        work.Check += CheckOperations(files);
     }
     if (shell) FreeLibrary(shell);
-    return folderWork;
+    return work;
 }
 
 // The module's own part of `saves` saving ticks: the ticks' time without
@@ -289,14 +364,20 @@ int RotatingSaves(const std::string& root)
     if (!Start(root, {{"Interval", "1"}, {"Files", "10"}})) return 1;
     std::string folder = StandinFlightFolder();
     std::string config = root + "direct.cfg";
+    // The 2004 folder is the prefix's documents folder, which outlives a
+    // run: the saves of earlier runs go first, so that the count below is
+    // this run's.
+    CountFiles(folder, "Varnholt *", true);
     StandinSetWord32(StandinReadyWord, 1);
     StandinTick(1000);
     for (int i = 0; i < 20; i++) StandinTick(1000);  // fill the rotation
     CopyFileA((root + "Varnholt.cfg").c_str(), config.c_str(), FALSE);
+    CheckFiles checked = {folder + "direct newest.FLT", folder + "direct asked.FLT"};
+    WriteSaveFiles(folder + "direct newest");
     const int saves = 5;
     int bursts = 0;
     double host = 0, files = 0;
-    FolderWork folderWork;
+    SaveWork other;
     bool saved = true;
     auto moduleSaves = [&] {
         int64_t hostBefore = Standin.SaveCounts;
@@ -308,18 +389,23 @@ int RotatingSaves(const std::string& root)
     };
     auto directWork = [&] {
         double operations = NecessaryOperations(folder + "direct", config, saves);
-        FolderWork more = FolderOperations(root, saves);
+        SaveWork more = OtherOperations(root, checked, saves);
         files += operations;
-        folderWork.Documents += more.Documents;
-        folderWork.Language += more.Language;
-        return (operations + more.Documents + more.Language) / saves;
+        other.Add(more);
+        return (operations + more.Total()) / saves;
     };
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
-        rounds.Add(SideBySide(round, Bursts, moduleSaves, directWork));
+        rounds.Add(SideBySide(round, SaveBursts, moduleSaves, directWork));
     }
     Stop();
     if (!saved) return 1;
+    // Each save deleted its oldest, as in flight: the rotation holds ten.
+    int kept = CountFiles(folder, "Varnholt *" + StandinExtensions()[0]);
+    if (kept != 10) {
+        fprintf(stderr, "wine_bench: %d saves in the folder after the saves, not 10\n", kept);
+        return 1;
+    }
     const double each = 1e6 / (bursts * saves);
     printf("One rotating save (2004, \"Files\" 10, bursts of %d saves), without the host's save:\n",
            saves);
@@ -327,9 +413,10 @@ int RotatingSaves(const std::string& root)
     Line("the module's own part of the saving tick", rounds.MedianMeasured() * 1e6, "us");
     Line("what a save in 2004 is meant to do, made directly", rounds.MedianBase() * 1e6, "us");
     printf("  of which, on average:\n");
-    Line("  the documents folder (SHGetFolderPathA)", folderWork.Documents * each, "us");
-    Line("  the language library (load, string, free)", folderWork.Language * each, "us");
-    Line("  six deletions, two profile writes", files * each, "us");
+    Line("  the documents folder (SHGetFolderPathA)", other.Documents * each, "us");
+    Line("  the language library (load, string, free)", other.Language * each, "us");
+    Line("  the on-disk check (two lookups, two foldings)", other.Check * each, "us");
+    Line("  six deletions, two profile writes, the clock", files * each, "us");
     PrintRatio("ratio", rounds.Ratios, 1.25, &Judged);
     printf("\n");
     return 0;
