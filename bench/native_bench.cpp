@@ -150,11 +150,13 @@ void SaveCallsReady()
     LanguageLibrary = std::string(Module.RootDir) + "language.dll";
 }
 
+// The ten slot names in capitals, each on its own and over its own length,
+// as the module folds them, from a copy: the names themselves stay.
 void FoldSlotNames()
 {
     char folded[10][SlotNameSize];
     memcpy(folded, SlotTable, sizeof folded);
-    OsCharUpper(folded[0], sizeof folded);
+    for (auto& name : folded) OsCharUpper(name, static_cast<uint32_t>(strlen(name)));
     benchmark::DoNotOptimize(folded);
 }
 

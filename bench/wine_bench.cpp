@@ -273,8 +273,9 @@ void LookUp(const std::string& path)
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
-// The ten slot names of "Files" 10 in capitals, folded in one call over the
-// table as the module folds them, from a copy: the names themselves stay.
+// The ten slot names of "Files" 10 in capitals, each on its own and over
+// its own length as the module folds them, from a copy: the names
+// themselves stay.
 void FoldSlotNames()
 {
     static char names[10][32];
@@ -283,7 +284,7 @@ void FoldSlotNames()
     }
     char folded[10][32];
     memcpy(folded, names, sizeof folded);
-    CharUpperBuffA(folded[0], sizeof folded);
+    for (auto& name : folded) CharUpperBuffA(name, static_cast<DWORD>(strlen(name)));
     Sink = static_cast<unsigned char>(folded[9][0]);
 }
 
