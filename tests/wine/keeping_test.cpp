@@ -18,6 +18,19 @@ protected:
         auto saves = StandinCalls("save");
         return saves.size() == before ? "" : saves.back().Title.substr(9);
     }
+
+    // A fresh root for generation, airborne, with "Files" and "Interval" as
+    // given, started and ticked once; the flight folder.
+    std::string Flying(StandinGeneration generation, const char* files, const char* interval)
+    {
+        std::string folder = FreshRootFor(generation);
+        WriteSetting("User", "Files", files);
+        WriteSetting("User", "Interval", interval);
+        Airborne();
+        Start(generation);
+        StandinTick(1000);
+        return folder;
+    }
 };
 
 // The host saves for a while, then its saves write nothing, or leave every
@@ -33,12 +46,7 @@ TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
         for (StandinGeneration generation : AllGenerations) {
             SCOPED_TRACE(std::string(StandinTitle(generation)) +
                          (empty ? ", empty files" : ", no files"));
-            std::string folder = FreshRootFor(generation);
-            WriteSetting("User", "Files", "3");
-            WriteSetting("User", "Interval", "10");
-            Airborne();
-            Start(generation);
-            StandinTick(1000);
+            std::string folder = Flying(generation, "3", "10");
             std::vector<std::string> good = {NextSave(), NextSave(), NextSave()};
             ASSERT_EQ(FilesOf(good), ListFolder(folder));
             ASSERT_EQ("1", Setting("Files", "Next"));
@@ -104,12 +112,7 @@ TEST_F(Keeping, AClockSetBackWhileSavesFailCostsAtMostOneGoodSave)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        std::string folder = FreshRootFor(generation);
-        WriteSetting("User", "Files", "4");
-        WriteSetting("User", "Interval", "60");
-        Airborne();
-        Start(generation);
-        StandinTick(1000);
+        std::string folder = Flying(generation, "4", "60");
         std::vector<std::string> good = {NextSave(), NextSave(), NextSave(), NextSave()};
         ASSERT_EQ(FilesOf(good), ListFolder(folder));
 
@@ -137,20 +140,12 @@ TEST_F(Keeping, AnOlderFileOfTheNewSavesNameIsNoNewSave)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
-        std::string folder = FreshRootFor(generation);
-        WriteSetting("User", "Files", "3");
-        WriteSetting("User", "Interval", "10");
-        Airborne();
-        Start(generation);
-        StandinTick(1000);
+        std::string folder = Flying(generation, "3", "10");
         std::vector<std::string> good = {NextSave(), NextSave(), NextSave()};
         // The next save comes ten seconds after the last.
         const std::string week = NameAt(Later(Standin.Time, 10));
         for (const std::string& file : FilesOf({week})) {
-            FILE* f = fopen((folder + file).c_str(), "wb");
-            ASSERT_NE(nullptr, f);
-            fputs("a week ago", f);
-            fclose(f);
+            Touch(folder + file, "a week ago");
         }
         Standin.WriteFlightFiles = false;
         std::vector<std::string> failed = {NextSave(), NextSave(), NextSave()};
