@@ -7,12 +7,9 @@ ImportRow ImportTable[ImportRowCount] = {
     {ServiceSaveTable, 0},     {ServiceTickTable, 0},  {ServiceEnd, 0},
 };
 
-static bool SaveUnderway = false;
-
 void ResetImportTable()
 {
     for (uint32_t i = 0; i < ImportRowCount; i++) ImportTable[i].Pointer = 0;
-    SaveUnderway = false;
 }
 
 static void* ServicePointer(uint32_t id)
@@ -61,15 +58,8 @@ bool SaveFlight(const char* title, const char* description)
     SaveFlightFn call =
         reinterpret_cast<SaveFlightFn>(GenerationEntry(CurrentGeneration().SaveFlight));
     if (call == 0) return false;
-    SaveUnderway = true;
     call(title, description);
-    SaveUnderway = false;
     return true;
-}
-
-bool HostSaveUnderway()
-{
-    return SaveUnderway;
 }
 
 const unsigned char* HostStateBlock()

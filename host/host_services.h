@@ -45,13 +45,9 @@ bool SaveFlightPresent();
 // Asks the host to save the current flight under title, with description.
 // The host's answer is not read.
 bool SaveFlight(const char* title, const char* description);
-// True while the module is inside the host's save call: a host whose save
-// runs its own message loop may call the tick handler from in there.
-bool HostSaveUnderway();
 
 // The host's state block, or 0 when the host gave none.
 const unsigned char* HostStateBlock();
 
-// Puts ImportTable back as built: identifiers in place, every pointer 0, and
-// no save underway.
+// Puts ImportTable back as built: identifiers in place, every pointer 0.
 void ResetImportTable();

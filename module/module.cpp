@@ -62,6 +62,7 @@ void VH_STDCALL InitModule()
     // New settings: the schedules are worked out afresh on the next tick,
     // not when the old settings would have had them due.
     ForgetNextCheck();
+    ClearRunMark();
     // A second start must not load the library twice and lose a handle.
     if (Module.ShellFolderLib == 0) LoadShellFolderLib();
     if (!Module.TickRegistered && RegisterTick(OnTick)) Module.TickRegistered = true;
@@ -69,6 +70,7 @@ void VH_STDCALL InitModule()
 
 void VH_STDCALL DeinitModule()
 {
+    ClearRunMark();
     if (Module.TickRegistered) {
         UnregisterTick(OnTick);
         Module.TickRegistered = false;

@@ -86,15 +86,44 @@ bool OsCharUpper(char* text, uint32_t length);
 bool OsRemoveFile(const char* path);
 
 // What the directory says of one file: its size and last-write time, each as
-// Windows gives it in two 32-bit halves.
+// Windows gives it in two 32-bit halves, and whether it is read-only.
 struct OsFileFacts {
     uint32_t SizeLow;
     uint32_t SizeHigh;
     uint32_t WrittenLow;
     uint32_t WrittenHigh;
+    bool ReadOnly;
 };
-// FindFirstFileA and FindClose, which Windows 95 already has: true when path
-// names a file (not a folder), with its facts in *facts. As FindFirstFileA,
-// it takes * and ? as wildcards, and the file system takes < > and " so too:
-// a path holding any of them may find some other file.
-bool OsFindFile(const char* path, OsFileFacts* facts);
+
+// What a lookup or a listing learnt. Windows' "file not found", "path not
+// found" and "no more files" are OsNotFound; any other failure (a network
+// share that did not answer, a folder the user may not read) is
+// OsLookupFailed, and tells nothing of what is on disk.
+enum OsLookup { OsFound, OsNotFound, OsLookupFailed };
+
+// FindFirstFileA and FindClose, which Windows 95 already has: OsFound when
+// path names a file (a folder is OsNotFound), with its facts in *facts. As
+// FindFirstFileA, it takes * and ? as wildcards, and the file system takes
+// < > and " so too: a path holding any of them may find some other file.
+OsLookup OsFindFile(const char* path, OsFileFacts* facts);
+
+// Called once for each file a listing finds, with its name in the folder
+// (no path) as the directory has it.
+typedef void (*OsFileVisitor)(const char* name, const OsFileFacts& facts, void* context);
+// FindFirstFileA, FindNextFileA and FindClose: visits every file (not folder)
+// that pattern matches, in the directory's order. Windows matches a pattern
+// against each file's short name too. OsFound when the listing ran to its
+// end, OsNotFound when nothing matched, OsLookupFailed when Windows failed
+// on the way: what was visited until then is not the whole.
+OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context);
+
+// The bytes free on the volume of folder (ending in a backslash) that the
+// caller may use, as GetDiskFreeSpaceExA has them where KERNEL32 exports it
+// (found at run time: the first Windows 95 has only GetDiskFreeSpaceA, which
+// is asked of the volume's root instead). False when the volume does not
+// answer.
+bool OsGetFreeSpace(const char* folder, uint64_t* bytes);
+
+// InterlockedExchange: writes value into *target and answers what it held,
+// as one step that no other thread can come between, and a full barrier.
+int32_t OsInterlockedExchange(volatile int32_t* target, int32_t value);

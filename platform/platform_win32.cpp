@@ -138,17 +138,115 @@ bool OsCharUpper(char* text, uint32_t length)
     return length == 0 || CharUpperBuffA(text, length) == length;
 }
 
-bool OsFindFile(const char* path, OsFileFacts* facts)
+static void TakeFacts(const WIN32_FIND_DATAA& found, OsFileFacts* facts)
 {
-    *facts = OsFileFacts();
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(path, &found);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    FindClose(find);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
     facts->SizeLow = found.nFileSizeLow;
     facts->SizeHigh = found.nFileSizeHigh;
     facts->WrittenLow = found.ftLastWriteTime.dwLowDateTime;
     facts->WrittenHigh = found.ftLastWriteTime.dwHighDateTime;
+    facts->ReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+static bool IsFolder(const WIN32_FIND_DATAA& found)
+{
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Why FindFirstFileA or FindNextFileA gave up: nothing (more) to find, or a
+// failure that tells nothing of the folder.
+static OsLookup NothingFound()
+{
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_NO_MORE_FILES) {
+        return OsNotFound;
+    }
+    return OsLookupFailed;
+}
+
+OsLookup OsFindFile(const char* path, OsFileFacts* facts)
+{
+    *facts = OsFileFacts();
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(path, &found);
+    if (find == INVALID_HANDLE_VALUE) return NothingFound();
+    FindClose(find);
+    if (IsFolder(found)) return OsNotFound;
+    TakeFacts(found, facts);
+    return OsFound;
+}
+
+OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE) return NothingFound();
+    OsLookup answer = OsNotFound;
+    for (;;) {
+        if (!IsFolder(found)) {
+            // The directory's name, never trusted past its buffer.
+            found.cFileName[MAX_PATH - 1] = 0;
+            OsFileFacts facts = {};
+            TakeFacts(found, &facts);
+            visit(found.cFileName, facts, context);
+            answer = OsFound;
+        }
+        if (!FindNextFileA(find, &found)) break;
+    }
+    if (NothingFound() == OsLookupFailed) answer = OsLookupFailed;
+    FindClose(find);
+    return answer;
+}
+
+typedef BOOL(WINAPI* FreeSpaceExFn)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*,
+                                     ULARGE_INTEGER*);
+
+// The root of the volume that holds folder, as GetDiskFreeSpaceA wants it on
+// the first Windows 95: "C:\" or "\\server\share\". False for a folder of
+// another form, or too long for root.
+static bool VolumeRoot(const char* folder, char* root, uint32_t size)
+{
+    uint32_t end = 0;
+    if (folder[0] != 0 && folder[1] == ':' && folder[2] == '\\') {
+        end = 3;
+    } else if (folder[0] == '\\' && folder[1] == '\\') {
+        uint32_t slashes = 0;
+        for (end = 2; folder[end] != 0 && slashes < 2; end++) {
+            if (folder[end] == '\\') slashes++;
+        }
+        if (slashes < 2) return false;
+    } else {
+        return false;
+    }
+    if (end >= size) return false;
+    for (uint32_t i = 0; i < end; i++) root[i] = folder[i];
+    root[end] = 0;
     return true;
+}
+
+bool OsGetFreeSpace(const char* folder, uint64_t* bytes)
+{
+    *bytes = 0;
+    void* found = reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetDiskFreeSpaceExA"));
+    FreeSpaceExFn spaceEx = reinterpret_cast<FreeSpaceExFn>(found);
+    if (spaceEx != 0) {
+        ULARGE_INTEGER available, total, free;
+        if (!spaceEx(folder, &available, &total, &free)) return false;
+        *bytes = available.QuadPart;
+        return true;
+    }
+    char root[MAX_PATH];
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+    if (!VolumeRoot(folder, root, MAX_PATH) ||
+        !GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
+        return false;
+    }
+    *bytes = static_cast<uint64_t>(freeClusters) * sectorsPerCluster * bytesPerSector;
+    return true;
+}
+
+int32_t OsInterlockedExchange(volatile int32_t* target, int32_t value)
+{
+    return InterlockedExchange(reinterpret_cast<volatile LONG*>(target), value);
 }

@@ -90,6 +90,15 @@ void MakeFileTitle(char* dest, uint32_t size, const char* name)
     dest[at] = 0;
 }
 
+bool FitsFlightFolder(const char* title)
+{
+    if (title[0] == 0 || NamesDevice(title)) return false;
+    for (; *title != 0; title++) {
+        if (ForbiddenInFileName(static_cast<unsigned char>(*title))) return false;
+    }
+    return true;
+}
+
 void FoldFileName(char* text, uint32_t size)
 {
     uint32_t length = TextLength(text, size);

@@ -31,6 +31,13 @@ bool ResolveFlightFolder(char* path);
 // extension) gets a '_' in front. A name too long for dest is cut.
 void MakeFileTitle(char* dest, uint32_t size, const char* name);
 
+// The title names a file of the flight folder as it reads, so that a path
+// may be made from it: it is not empty, holds no character that Windows
+// forbids in a file name (a separator would lead out of the folder, and a
+// wildcard would make a lookup find other files) and names no device. A name
+// that fails is never made into a path, looked up, deleted or asked for.
+bool FitsFlightFolder(const char* title);
+
 // text (size characters) in capitals as the file system takes the letters of
 // the ANSI code page, where é and É name one file. A text the code page
 // cannot fold as it stands (a lead byte alone, in a double-byte code page),

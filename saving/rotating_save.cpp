@@ -4,6 +4,7 @@
 #include "host/module_state.h"
 #include "platform/platform.h"
 #include "saving/flight_folder.h"
+#include "saving/save_check.h"
 #include "settings/settings.h"
 #include "text/text.h"
 
@@ -17,223 +18,284 @@ char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
-// What the module saw of the main file of the save it asked for last, just
-// before it asked. Module-wide, so that the next save can tell a file the
-// host wrote from one that was there already, as an older save of the same
-// name is after the clock went back. A restart does not know it.
-struct AskedSaveRecord {
-    bool Known;
-    bool Existed;
-    char Name[SlotNameSize];
-    OsFileFacts Facts;
-};
-
-static AskedSaveRecord AskedSave;
-
 void ResetRotatingSave()
 {
     RotatingTitle[0] = 0;
-    AskedSave = AskedSaveRecord();
+    ResetSaveCheck();
     // The host is given a writable buffer and may have written into it.
     TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
 }
 
-static const char DayLetters[] = "SunMonTueWedThuFriSat";
+enum { NoSlot = 0xFFFFFFFFu };
 
-static void NameSlot(char* name)
+// The slot names in use, each folded as the file system compares names, and
+// the fixed-name save's title so folded: worked out once a save. Each name is
+// folded on its own: folded in one call, a name that a double-byte code page
+// cannot take as it stands would move the bytes of every name after it.
+struct SlotView {
+    uint32_t Count;
+    char Folded[MaxFileCount][SlotNameSize];
+    char FixedTitle[FileTitleSize];  // empty: no fixed-name save
+};
+
+static void ViewSlotNames(SlotView* view)
 {
-    OsLocalTime time = {};
-    OsGetLocalTime(&time);
-    const char* day = DayLetters + 3 * (time.DayOfWeek % 7);
-    char* at = name;
-    for (int i = 0; i < 3; i++) *at++ = day[i];
-    *at++ = ' ';
-    // Windows keeps these in range, so the name is "Ddd hhmmss"; even five
-    // digits each would still fit a slot.
-    at = AppendTwoDigits(at, time.Hour);
-    at = AppendTwoDigits(at, time.Minute);
-    AppendTwoDigits(at, time.Second);
+    view->Count = Settings.FileCount;
+    if (view->Count > MaxFileCount) view->Count = MaxFileCount;
+    for (uint32_t i = 0; i < view->Count; i++) {
+        TextCopyCut(view->Folded[i], SlotNameSize, Settings.SlotNames[i]);
+        FoldFileName(view->Folded[i], SlotNameSize);
+    }
+    view->FixedTitle[0] = 0;
+    if (Settings.AlsoSaveName[0] == 0) return;
+    MakeFileTitle(view->FixedTitle, FileTitleSize, Settings.AlsoSaveName);
+    FoldFileName(view->FixedTitle, FileTitleSize);
+}
+
+static const uint32_t PrefixLength = sizeof(VH_TITLE_PREFIX) - 1;
+
+// folded, a slot name in capitals, is that of the fixed-name save's title.
+static bool IsFixedTitle(const SlotView& view, const char* folded)
+{
+    return view.FixedTitle[0] != 0 && TextEqualsNoCase(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
+           TextEquals(view.FixedTitle + PrefixLength, folded, SlotNameSize);
+}
+
+// A slot in use other than skip holds folded.
+static bool HeldBySlot(const SlotView& view, const char* folded, uint32_t skip)
+{
+    for (uint32_t i = 0; i < view.Count; i++) {
+        if (i != skip && view.Folded[i][0] != 0 && TextEquals(view.Folded[i], folded, SlotNameSize)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 static void SlotTitle(char* dest, uint32_t slot)
 {
-    char* name = Settings.SlotNames[slot];
-    name[SlotNameSize - 1] = 0;
+    char name[SlotNameSize];
+    TextCopyCut(name, SlotNameSize, Settings.SlotNames[slot]);
     TextCopy(dest, TitleSize, VH_TITLE_PREFIX);
     TextAppend(dest, TitleSize, name);
 }
 
-void BuildTitle(char* dest, uint32_t slot)
+// The save a named slot holds is the rotation's own to look at and delete:
+// its title can be a file of the flight folder, no other slot names it, and
+// it is not the fixed-name save.
+static bool SlotOwnsSave(const SlotView& view, uint32_t slot)
 {
-    if (Settings.SlotNames[slot][0] == 0) NameSlot(Settings.SlotNames[slot]);
-    SlotTitle(dest, slot);
+    char title[TitleSize];
+    SlotTitle(title, slot);
+    return Settings.SlotNames[slot][0] != 0 && FitsFlightFolder(title) &&
+           !HeldBySlot(view, view.Folded[slot], slot) && !IsFixedTitle(view, view.Folded[slot]);
 }
 
-// The generation's extensions of one save's files, the main one first.
+// The folder and title of the save a slot holds, with extension.
+static bool SlotFilePath(uint32_t slot, const char* folder, const char* extension, char* path)
+{
+    char title[TitleSize];
+    SlotTitle(title, slot);
+    return TextCopy(path, FlightPathSize, folder) && TextAppend(path, FlightPathSize, title) &&
+           TextAppend(path, FlightPathSize, extension);
+}
+
 static const char* const* SaveExtensions()
 {
     return CurrentGeneration().Extensions;
 }
 
-// A name that could lead out of the flight folder is never made into a path.
-static bool NameStaysInFolder(const char* name)
+// What the flight folder holds of the save of slot, when it is the
+// rotation's own; nothing otherwise.
+static SaveFiles ListSlot(const SlotView& view, uint32_t slot, const char* folder)
 {
-    for (; *name != 0; name++) {
-        if (*name == '\\' || *name == '/' || *name == ':') return false;
-    }
-    return true;
-}
-
-// The folder and title of the save a named slot holds, without an extension.
-// False when no such path can be made safely.
-static bool SlotSavePath(uint32_t slot, const char* folder, char* path)
-{
-    if (!NameStaysInFolder(Settings.SlotNames[slot])) return false;
+    SaveFiles files = NoSaveFiles();
+    if (!SlotOwnsSave(view, slot)) return files;
     char title[TitleSize];
     SlotTitle(title, slot);
-    return TextCopy(path, FlightPathSize, folder) && TextAppend(path, FlightPathSize, title);
+    ListSave(folder, title, &files);
+    return files;
 }
 
-// When another slot in use holds the same name, compared as the file system
-// compares names, the files are that slot's save too. Each name is folded on
-// its own: folded in one call, a name that a double-byte code page cannot
-// take as it stands would move the bytes of every name after it.
-static bool NameHeldElsewhere(uint32_t slot)
+// The save asked for last: the nearest named slot before the cursor, going
+// back round the slots in use and stopping before the cursor's own slot,
+// which holds the oldest. NoSlot when no other slot is named.
+static uint32_t NewestSlot(const SlotView& view, uint32_t cursor)
 {
-    uint32_t count = Settings.FileCount;
-    if (count > MaxFileCount) count = MaxFileCount;
-    if (slot >= count) return false;
-    char folded[MaxFileCount][SlotNameSize];
-    for (uint32_t i = 0; i < count; i++) {
-        TextCopyCut(folded[i], SlotNameSize, Settings.SlotNames[i]);
-        FoldFileName(folded[i], SlotNameSize);
+    for (uint32_t back = 1; back < view.Count; back++) {
+        uint32_t slot = (cursor + view.Count - back) % view.Count;
+        if (Settings.SlotNames[slot][0] != 0) return slot;
     }
-    for (uint32_t i = 0; i < count; i++) {
-        if (i != slot && TextEquals(folded[i], folded[slot], SlotNameSize)) return true;
+    return NoSlot;
+}
+
+// Deletes the files the listing found of the save of slot. False when one of
+// them did not go (another program holds it open) or the listing did not
+// finish: the deletion is to be tried again.
+static bool DeleteSavedFlight(uint32_t slot, const char* folder, const SaveFiles& files)
+{
+    if (files.Answer == OsLookupFailed) return false;
+    bool gone = true;
+    const char* const* extensions = SaveExtensions();
+    for (uint32_t i = 0; extensions[i] != 0; i++) {
+        if ((files.Found & (1u << i)) == 0) continue;
+        char path[FlightPathSize];
+        if (!SlotFilePath(slot, folder, extensions[i], path) || !OsRemoveFile(path)) gone = false;
     }
-    return false;
+    return gone;
 }
 
-// A slot named so that its title is the fixed-name save's holds that save.
-static bool HoldsAlsoSave(uint32_t slot)
+static const char DayLetters[] = "SunMonTueWedThuFriSat";
+
+struct DayTime {
+    uint32_t Day, Hour, Minute, Second;
+};
+
+static void FormatDayTime(char* name, const DayTime& time)
 {
-    if (Settings.AlsoSaveName[0] == 0) return false;
-    char fixed[FileTitleSize];
-    MakeFileTitle(fixed, FileTitleSize, Settings.AlsoSaveName);
-    char title[TitleSize];
-    SlotTitle(title, slot);
-    return SameFileName(title, fixed);
+    // Each field is kept in range, so the name is "Ddd hhmmss", 10 characters.
+    const char* day = DayLetters + 3 * time.Day;
+    char* at = name;
+    for (int i = 0; i < 3; i++) *at++ = day[i];
+    *at++ = ' ';
+    at = AppendTwoDigits(at, time.Hour);
+    at = AppendTwoDigits(at, time.Minute);
+    AppendTwoDigits(at, time.Second);
 }
 
-// The file system takes these as a pattern, which would find other files.
-static bool HoldsWildcard(const char* name)
+static void NextSecond(DayTime* time)
 {
-    for (; *name != 0; name++) {
-        for (const char* wild = "*?<>\""; *wild != 0; wild++) {
-            if (*name == *wild) return true;
-        }
-    }
-    return false;
+    if (++time->Second < 60) return;
+    time->Second = 0;
+    if (++time->Minute < 60) return;
+    time->Minute = 0;
+    if (++time->Hour < 24) return;
+    time->Hour = 0;
+    time->Day = (time->Day + 1) % 7;
 }
 
-// The main file of the save a slot holds, when a path to it can be made.
-static bool MainFilePath(uint32_t slot, const char* folder, char* path)
+// name, a day-and-time name, is the name of a slot in use or, as a title,
+// the fixed-name save's.
+static bool NameInUse(const SlotView& view, const char* name)
 {
-    if (HoldsWildcard(Settings.SlotNames[slot])) return false;
-    return SlotSavePath(slot, folder, path) &&
-           TextAppend(path, FlightPathSize, SaveExtensions()[0]);
+    char folded[SlotNameSize];
+    TextCopyCut(folded, SlotNameSize, name);
+    FoldFileName(folded, SlotNameSize);
+    return HeldBySlot(view, folded, NoSlot) || IsFixedTitle(view, folded);
 }
 
-static void NoteBeforeAsk(uint32_t slot, const char* folder)
+// Names the slot from the local time. A name in use moves on a second at a
+// time (the clock went back, daylight saving ended, or a week came round):
+// the host is never asked to write over a save it still keeps. Of the
+// MaxFileCount + 2 seconds tried, at most MaxFileCount + 1 are taken.
+static void NameSlot(const SlotView& view, uint32_t slot)
 {
-    AskedSave = AskedSaveRecord();
-    char path[FlightPathSize];
-    if (folder == 0 || !MainFilePath(slot, folder, path)) return;
-    AskedSave.Existed = OsFindFile(path, &AskedSave.Facts);
-    TextCopyCut(AskedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
-    AskedSave.Known = true;
-}
-
-// The file was there before the ask and is as it was then: the host wrote
-// nothing over it.
-static bool UnchangedSinceAsked(uint32_t slot, const OsFileFacts& now)
-{
-    const OsFileFacts& then = AskedSave.Facts;
-    return AskedSave.Known && AskedSave.Existed &&
-           TextEquals(AskedSave.Name, Settings.SlotNames[slot], SlotNameSize) &&
-           then.SizeLow == now.SizeLow && then.SizeHigh == now.SizeHigh &&
-           then.WrittenLow == now.WrittenLow && then.WrittenHigh == now.WrittenHigh;
-}
-
-// The slot before the cursor holds the save asked for last, an interval ago.
-static uint32_t NewestSlot(uint32_t slot)
-{
-    return slot == 0 ? Settings.FileCount - 1 : slot - 1;
-}
-
-// The newest save counts as on disk only when its main file is a file with
-// something in it (a full disk leaves the host's files empty), that no other
-// slot names, and that the host wrote since the ask where a file of that
-// name was there before. An empty newest slot holds nothing to miss.
-static bool NewestSaveMissing(uint32_t newest, const char* folder)
-{
-    if (newest >= MaxFileCount || Settings.SlotNames[newest][0] == 0) return false;
-    char path[FlightPathSize];
-    if (NameHeldElsewhere(newest) || !MainFilePath(newest, folder, path)) return true;
-    OsFileFacts facts;
-    if (!OsFindFile(path, &facts)) return true;
-    if (facts.SizeLow == 0 && facts.SizeHigh == 0) return true;
-    return UnchangedSinceAsked(newest, facts);
-}
-
-static void DeleteSavedFlight(uint32_t slot, const char* folder)
-{
-    if (NameHeldElsewhere(slot) || HoldsAlsoSave(slot)) return;
-    char path[FlightPathSize];
-    if (!SlotSavePath(slot, folder, path)) return;
-    uint32_t stem = TextLength(path, FlightPathSize);
-    for (const char* const* extension = SaveExtensions(); *extension != 0; extension++) {
-        path[stem] = 0;
-        if (TextAppend(path, FlightPathSize, *extension)) OsRemoveFile(path);
+    OsLocalTime now = {};
+    OsGetLocalTime(&now);
+    DayTime time = {now.DayOfWeek % 7u, now.Hour % 24u, now.Minute % 60u, now.Second % 60u};
+    char* name = Settings.SlotNames[slot];
+    FormatDayTime(name, time);
+    for (uint32_t tried = 0; tried <= MaxFileCount && NameInUse(view, name); tried++) {
+        NextSecond(&time);
+        FormatDayTime(name, time);
     }
 }
 
-// Names the slot afresh, records the name and asks the host to save there.
-static void AskInSlot(uint32_t slot, const char* folder)
+void BuildTitle(char* dest, uint32_t slot)
+{
+    if (Settings.SlotNames[slot][0] == 0) {
+        SlotView view;
+        ViewSlotNames(&view);
+        NameSlot(view, slot);
+    }
+    SlotTitle(dest, slot);
+}
+
+// Records the slot's name and asks the host to save there.
+static void AskInSlot(uint32_t slot)
 {
     char key[NumberTextSize];
     FormatInt(key, static_cast<int32_t>(slot + 1));
-    Settings.SlotNames[slot][0] = 0;
-    BuildTitle(RotatingTitle, slot);
+    SlotTitle(RotatingTitle, slot);
     WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
-    NoteBeforeAsk(slot, folder);
     SaveFlight(RotatingTitle, AutoDescription);
+}
+
+// A fresh name for the slot, recorded, and the save asked there.
+static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
+{
+    NameSlot(view, slot);
+    char path[FlightPathSize];
+    if (folder != 0 && SlotFilePath(slot, folder, SaveExtensions()[0], path)) {
+        NoteAskFresh(Settings.SlotNames[slot], path);
+    } else {
+        ForgetAsk();
+    }
+    AskInSlot(slot);
+}
+
+// The newest save asked again under its own name, so that the host writes
+// over whatever it left there. Only a name the host cannot write over, or
+// that is not the rotation's own, gives way to a fresh one: one another slot
+// or the fixed-name save holds, one that is no file of the flight folder, or
+// a read-only save (restored from a disc), which would stop the rotation.
+static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files,
+                     const char* folder)
+{
+    bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
+    if (!SlotOwnsSave(view, slot) || readOnlyMain) {
+        AskFresh(view, slot, folder);
+        return;
+    }
+    NoteAskAgain(Settings.SlotNames[slot], files);
+    AskInSlot(slot);
+}
+
+// One save in the rotation's turn; answers whether it went into the cursor's
+// slot. The oldest save goes only once the newest is whole, and where a file
+// of it stays (held open by another program), its slot keeps its name so
+// that the deletion is tried again. A save with a read-only file is the
+// pilot's: it stays, and the slot takes the new name.
+static bool SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder)
+{
+    uint32_t newest = NewestSlot(view, cursor);
+    SaveFiles newestFiles = newest != NoSlot ? ListSlot(view, newest, folder) : NoSaveFiles();
+    SaveFiles oldestFiles = ListSlot(view, cursor, folder);
+    if (newest != NoSlot &&
+        !NewestSaveWhole(Settings.SlotNames[newest], newestFiles, oldestFiles, folder)) {
+        AskAgain(view, newest, newestFiles, folder);
+        return false;
+    }
+    if (!oldestFiles.ReadOnly && !DeleteSavedFlight(cursor, folder, oldestFiles)) {
+        if (newest == NoSlot) {
+            newest = cursor;
+            newestFiles = oldestFiles;
+        }
+        AskAgain(view, newest, newestFiles, folder);
+        return false;
+    }
+    AskFresh(view, cursor, folder);
+    return true;
 }
 
 void RotatingSave()
 {
-    uint32_t slot = Settings.SlotCursor;
-    if (slot >= MaxFileCount) return;
+    uint32_t cursor = Settings.SlotCursor;
+    SlotView view;
+    ViewSlotNames(&view);
+    if (cursor >= view.Count) return;
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];
     const char* folder = ResolveFlightFolder(folderPath) ? folderPath : 0;
-    uint32_t target = slot;
-    // The old files go before the slot is renamed: once the name is gone, so
-    // is the only record of what to delete. While the host's saves write
-    // nothing, the rotation waits in the newest slot instead: nothing is
-    // deleted, and the slot before the cursor stays the save asked last.
-    if (Settings.SlotNames[slot][0] != 0 && folder != 0) {
-        uint32_t newest = NewestSlot(slot);
-        if (NewestSaveMissing(newest, folder)) {
-            target = newest;
-        } else {
-            DeleteSavedFlight(slot, folder);
-        }
+    bool moved = true;
+    if (folder != 0) {
+        moved = SaveInTurn(view, cursor, folder);
+    } else {
+        AskFresh(view, cursor, folder);
     }
-    AskInSlot(target, folder);
     // The cursor is written after the save, so a crash inside the host's save
-    // leaves the file pointing at the slot asked, whose new name it already
+    // leaves the file pointing at the slot asked, whose name it already
     // holds, or, while the rotation waits, just past it.
-    if (target == slot) Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
+    if (moved) Settings.SlotCursor = cursor + 1 >= Settings.FileCount ? 0 : cursor + 1;
     WriteSlotCursor(Module.ConfigPath);
 }

@@ -11,6 +11,7 @@ ScheduleRecord Schedules = {};
 void ResetScheduler()
 {
     Schedules = ScheduleRecord();
+    ClearRunMark();
 }
 
 void ForgetNextCheck()
@@ -94,16 +95,53 @@ static void SettleNextCheck(uint32_t now)
     Schedules.CheckWaitMs = wait;
 }
 
-// Kept out of line, so that the idle path of OnTick needs no stack frame.
-__attribute__((noinline)) static void RunSchedules(uint32_t now)
+// The mark of a run of the schedules: taken by one atomic exchange, so that
+// a tick that comes while the schedules run (from inside the host's save,
+// whose message loop may tick, or on another thread) starts nothing. The
+// thread and the stack depth of the run that holds it tell a tick that comes
+// later from the same loop: a host's save left by a long jump or by an
+// exception its loop catches never returns here, and would hold the mark for
+// good.
+struct RunMarkRecord {
+    volatile int32_t Held;
+    uint32_t Thread;
+    uintptr_t Depth;
+};
+
+static RunMarkRecord RunMark = {};
+
+void ClearRunMark()
 {
-    // A tick from inside the host's own save (its message loop runs there)
-    // starts nothing: the save being written keeps its files, its slot and
-    // its title. The check state stays, so the first tick after it checks.
-    if (HostSaveUnderway()) return;
+    RunMark.Thread = 0;
+    RunMark.Depth = 0;
+    OsInterlockedExchange(&RunMark.Held, 0);
+}
+
+// A stack grows down: a frame at the held run's address or above it is not
+// nested in that run, whose save has then ended without returning.
+static bool TakeRunMark(uintptr_t depth)
+{
+    uint32_t thread = OsGetCurrentThreadId();
+    if (OsInterlockedExchange(&RunMark.Held, 1) != 0 &&
+        (thread != RunMark.Thread || depth < RunMark.Depth)) {
+        return false;
+    }
+    RunMark.Thread = thread;
+    RunMark.Depth = depth;
+    return true;
+}
+
+// Kept out of line, so that the idle path of OnTick needs no stack frame.
+__attribute__((noinline)) static void RunSchedules()
+{
+    if (!TakeRunMark(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) return;
+    // Read again inside the mark: a tick that waited for it must not work
+    // with a time older than the stamps the run before it left.
+    uint32_t now = OsGetTickCount();
     RunRotating(now);
     RunAlsoSave(now);
     SettleNextCheck(now);
+    ClearRunMark();
 }
 
 void VH_STDCALL OnTick(uint32_t, uint32_t)
@@ -112,5 +150,5 @@ void VH_STDCALL OnTick(uint32_t, uint32_t)
     // Unsigned, so that a clock that jumps far ahead (a machine that slept)
     // is checked on its next tick rather than taken for the past.
     if (now - Schedules.CheckedAt < Schedules.CheckWaitMs) return;
-    RunSchedules(now);
+    RunSchedules();
 }

@@ -50,4 +50,8 @@ void VH_STDCALL OnTick(uint32_t, uint32_t);
 // Called by InitModule after loading the settings.
 void ForgetNextCheck();
 
+// No run of the schedules is underway: InitModule and DeinitModule call it,
+// so that a run the host never let return stops no later save.
+void ClearRunMark();
+
 void ResetScheduler();  // for tests

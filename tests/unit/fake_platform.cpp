@@ -452,12 +452,17 @@ bool OsRemoveFile(const char* path)
 {
     if (Fake.RecordCalls) Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
-    Fake.DiskFacts.erase(Lower(path));
-    return Fake.Disk.erase(Lower(path)) != 0;
+    std::string file = Lower(path);
+    // Windows removes neither a read-only file nor one another program holds
+    // open without sharing its deletion.
+    auto facts = Fake.DiskFacts.find(file);
+    if (facts != Fake.DiskFacts.end() && (facts->second.ReadOnly || facts->second.HeldOpen)) {
+        return false;
+    }
+    Fake.DiskFacts.erase(file);
+    return Fake.Disk.erase(file) != 0;
 }
 
-// A name against a FindFirstFile pattern, both in small letters: * and <
-// match any run, ? and > one character, " a dot.
 static bool Matches(const char* name, const char* pattern)
 {
     if (*pattern == 0) return *name == 0;
@@ -465,41 +470,114 @@ static bool Matches(const char* name, const char* pattern)
         return Matches(name, pattern + 1) || (*name != 0 && Matches(name + 1, pattern));
     }
     if (*name == 0) return false;
-    bool one = *pattern == '?' || *pattern == '>' || (*pattern == '"' && *name == '.');
+    bool one = *pattern == '?' || *pattern == '>';
     return (one || *pattern == *name) && Matches(name + 1, pattern + 1);
 }
 
-// FindFirstFileA: the first entry of the folder that the last part of path
-// matches, wildcards expanded.
-bool OsFindFile(const char* path, OsFileFacts* facts)
+// Windows takes "name.*" to match "name" too: an extension left off matches.
+static bool MatchesInFolder(const std::string& file, const std::string& pattern, size_t slash)
+{
+    if (Matches(file.c_str() + slash, pattern.c_str() + slash)) return true;
+    size_t length = pattern.size();
+    return length >= slash + 2 && pattern.compare(length - 2, 2, ".*") == 0 &&
+           file.find('.', slash) == file.npos &&
+           Matches(file.c_str() + slash, pattern.substr(slash, length - slash - 2).c_str());
+}
+
+// Every file of Disk that pattern (lower case) names, in the folder's order.
+static std::vector<std::string> FindOnDisk(const std::string& pattern)
+{
+    std::vector<std::string> found;
+    size_t slash = pattern.rfind('\\') + 1;
+    if (pattern.find_first_of("*?<>\"", slash) == std::string::npos) {
+        if (Fake.Disk.count(pattern) != 0) found.push_back(pattern);
+        return found;
+    }
+    for (const std::string& file : Fake.Disk) {
+        if (file.compare(0, slash, pattern, 0, slash) != 0 || file.find('\\', slash) != file.npos)
+            continue;
+        if (MatchesInFolder(file, pattern, slash)) found.push_back(file);
+    }
+    return found;
+}
+
+static OsFileFacts FactsOf(const std::string& file, bool* folder)
+{
+    FakeFileFacts found;
+    auto known = Fake.DiskFacts.find(file);
+    if (known != Fake.DiskFacts.end()) found = known->second;
+    *folder = found.Folder;
+    OsFileFacts facts = {};
+    facts.SizeLow = static_cast<uint32_t>(found.Size);
+    facts.SizeHigh = static_cast<uint32_t>(found.Size >> 32);
+    facts.WrittenLow = static_cast<uint32_t>(found.Written);
+    facts.WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
+    facts.ReadOnly = found.ReadOnly;
+    return facts;
+}
+
+// A folder in FailingFolders does not answer, as a network share may not.
+static bool FolderFails(const std::string& pattern)
+{
+    std::string folder = pattern.substr(0, pattern.rfind('\\') + 1);
+    return Fake.FailingFolders.count(folder) != 0;
+}
+
+OsLookup OsFindFile(const char* path, OsFileFacts* facts)
 {
     *facts = OsFileFacts();
-    if (Failing(std::string("FindFirstFile ") + path)) return false;
     std::string pattern = Lower(path);
-    size_t slash = pattern.rfind('\\') + 1;
-    const std::string* match = nullptr;
-    if (pattern.find_first_of("*?<>\"", slash) == std::string::npos) {
-        auto exact = Fake.Disk.find(pattern);
-        if (exact != Fake.Disk.end()) match = &*exact;
-    } else {
-        for (const std::string& file : Fake.Disk) {
-            if (file.compare(0, slash, pattern, 0, slash) != 0 ||
-                file.find('\\', slash) != file.npos)
-                continue;
-            if (!Matches(file.c_str() + slash, pattern.c_str() + slash)) continue;
-            match = &file;
-            break;
-        }
+    if (Failing(std::string("FindFirstFile ") + path) || FolderFails(pattern)) {
+        return OsLookupFailed;
     }
-    if (match == nullptr) return false;
+    std::vector<std::string> found = FindOnDisk(pattern);
+    if (found.empty()) return OsNotFound;
     Record("FindClose");
-    FakeFileFacts found;
-    auto known = Fake.DiskFacts.find(*match);
-    if (known != Fake.DiskFacts.end()) found = known->second;
-    if (found.Folder) return false;
-    facts->SizeLow = static_cast<uint32_t>(found.Size);
-    facts->SizeHigh = static_cast<uint32_t>(found.Size >> 32);
-    facts->WrittenLow = static_cast<uint32_t>(found.Written);
-    facts->WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
+    bool folder = false;
+    OsFileFacts first = FactsOf(found[0], &folder);
+    if (folder) return OsNotFound;
+    *facts = first;
+    return OsFound;
+}
+
+OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
+{
+    std::string lower = Lower(pattern);
+    if (Failing(std::string("FindFirstFile ") + pattern) || FolderFails(lower)) {
+        return OsLookupFailed;
+    }
+    std::vector<std::string> found = FindOnDisk(lower);
+    if (found.empty()) return OsNotFound;
+    OsLookup answer = OsNotFound;
+    for (size_t i = 0; i < found.size(); i++) {
+        if (i > 0 && Failing("FindNextFile")) {
+            Record("FindClose");
+            return OsLookupFailed;
+        }
+        bool folder = false;
+        OsFileFacts facts = FactsOf(found[i], &folder);
+        if (folder) continue;
+        visit(found[i].c_str() + found[i].rfind('\\') + 1, facts, context);
+        answer = OsFound;
+    }
+    Record("FindClose");
+    return answer;
+}
+
+bool OsGetFreeSpace(const char* folder, uint64_t* bytes)
+{
+    *bytes = 0;
+    if (Failing(std::string("GetDiskFreeSpaceEx ") + folder) || !Fake.FreeSpaceAnswers) {
+        return false;
+    }
+    *bytes = Fake.FreeSpace;
     return true;
+}
+
+int32_t OsInterlockedExchange(volatile int32_t* target, int32_t value)
+{
+    Record("InterlockedExchange " + std::to_string(value));
+    int32_t before = *target;
+    *target = value;
+    return before;
 }

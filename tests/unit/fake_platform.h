@@ -39,6 +39,8 @@ struct FakeFileFacts {
     uint64_t Size = 1;
     uint64_t Written = 0;  // last-write time
     bool Folder = false;
+    bool ReadOnly = false;
+    bool HeldOpen = false;  // by another program, which shares no deletion
 };
 
 struct FakePlatformState {
@@ -55,6 +57,12 @@ struct FakePlatformState {
     std::set<std::string> Disk;                   // other files, lower-case paths
     // Facts of the files of Disk; a file without an entry has the defaults.
     std::map<std::string, FakeFileFacts> DiskFacts;
+    // Folders (lower case, ending in a backslash) whose lookups and listings
+    // fail, as a network share's that does not answer.
+    std::set<std::string> FailingFolders;
+    // What the volume answers when asked its free space.
+    bool FreeSpaceAnswers = true;
+    uint64_t FreeSpace = 1ull << 40;
     uint64_t DiskClock = 1000;         // the last-write time the last write stamped
     std::vector<std::string> Removed;  // as the module named them
     std::vector<std::string> Calls;    // every call, with arguments

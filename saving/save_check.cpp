@@ -1,0 +1,171 @@
+#include "saving/save_check.h"
+
+#include "host/module_state.h"
+#include "saving/flight_folder.h"
+#include "text/text.h"
+
+// What the module saw of the save it asked for last, just before it asked.
+// Module-wide, so that the next save can tell files the host wrote from ones
+// that were there already (an older save of the same name after the clock
+// went back, or the save asked again in place). A restart does not know it.
+struct AskedSaveRecord {
+    bool Known;
+    bool Failed;  // the lookup did not answer: nothing is known of the files
+    char Name[SlotNameSize];
+    uint32_t Found;
+    uint64_t MainSize;
+    OsFileFacts Main;
+};
+
+static AskedSaveRecord AskedSave;
+
+void ResetSaveCheck()
+{
+    AskedSave = AskedSaveRecord();
+}
+
+void ForgetAsk()
+{
+    AskedSave = AskedSaveRecord();
+}
+
+SaveFiles NoSaveFiles()
+{
+    SaveFiles files = {};
+    files.Answer = OsNotFound;
+    return files;
+}
+
+static uint64_t SizeOf(const OsFileFacts& facts)
+{
+    return (static_cast<uint64_t>(facts.SizeHigh) << 32) | facts.SizeLow;
+}
+
+struct ListingContext {
+    const char* const* Extensions;
+    uint32_t TitleLength;
+    SaveFiles* Files;
+};
+
+// The listing matched "title.*" as the file system does, so a name of the
+// title's length and one of the extensions after it is that extension's
+// file. A title of nine characters or more never matches a short 8.3 name.
+static void TakeListedFile(const char* name, const OsFileFacts& facts, void* context)
+{
+    const ListingContext& listing = *static_cast<const ListingContext*>(context);
+    uint32_t length = TextLength(name, FlightPathSize);
+    for (uint32_t i = 0; listing.Extensions[i] != 0; i++) {
+        uint32_t extension = TextLength(listing.Extensions[i], 8);
+        if (length != listing.TitleLength + extension ||
+            !TextEqualsNoCase(name + listing.TitleLength, listing.Extensions[i], extension)) {
+            continue;
+        }
+        SaveFiles& files = *listing.Files;
+        uint32_t bit = 1u << i;
+        uint64_t size = SizeOf(facts);
+        files.Found |= bit;
+        if (size != 0) files.Filled |= bit;
+        files.ReadOnly = files.ReadOnly || facts.ReadOnly;
+        files.Sizes[i] = size;
+        files.Bytes += size;
+        if (i == 0) files.Main = facts;
+        return;
+    }
+}
+
+void ListSave(const char* folder, const char* title, SaveFiles* files)
+{
+    *files = NoSaveFiles();
+    char pattern[FlightPathSize];
+    if (!TextCopy(pattern, FlightPathSize, folder) || !TextAppend(pattern, FlightPathSize, title) ||
+        !TextAppend(pattern, FlightPathSize, ".*")) {
+        return;
+    }
+    ListingContext listing = {CurrentGeneration().Extensions, TextLength(title, FlightPathSize),
+                              files};
+    files->Answer = OsListFiles(pattern, TakeListedFile, &listing);
+}
+
+static void StartRecord(const char* name)
+{
+    AskedSave = AskedSaveRecord();
+    AskedSave.Known = true;
+    TextCopyCut(AskedSave.Name, SlotNameSize, name);
+}
+
+void NoteAskAgain(const char* name, const SaveFiles& files)
+{
+    StartRecord(name);
+    AskedSave.Failed = files.Answer == OsLookupFailed;
+    AskedSave.Found = files.Found;
+    AskedSave.MainSize = files.Sizes[0];
+    AskedSave.Main = files.Main;
+}
+
+void NoteAskFresh(const char* name, const char* mainPath)
+{
+    StartRecord(name);
+    OsLookup answer = OsFindFile(mainPath, &AskedSave.Main);
+    AskedSave.Failed = answer == OsLookupFailed;
+    if (answer == OsFound) {
+        AskedSave.Found = MainFileBit;
+        AskedSave.MainSize = SizeOf(AskedSave.Main);
+    }
+}
+
+static bool RecordOf(const char* name)
+{
+    return AskedSave.Known && TextEquals(AskedSave.Name, name, SlotNameSize);
+}
+
+// The record is of this save, and its main file is as it was then: the host
+// wrote nothing over it. A record whose lookup failed proves nothing either.
+static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
+{
+    if (!RecordOf(name)) return false;
+    if (AskedSave.Failed) return true;
+    const OsFileFacts& then = AskedSave.Main;
+    const OsFileFacts& now = newest.Main;
+    return (AskedSave.Found & MainFileBit) != 0 && then.SizeLow == now.SizeLow &&
+           then.SizeHigh == now.SizeHigh && then.WrittenLow == now.WrittenLow &&
+           then.WrittenHigh == now.WrittenHigh;
+}
+
+// Every file the oldest has, the newest has, filled where the oldest's is,
+// and its main file at least half the oldest's.
+static bool ShortOf(const SaveFiles& newest, const SaveFiles& oldest)
+{
+    if ((oldest.Found & ~newest.Found) != 0 || (oldest.Filled & ~newest.Filled) != 0) return true;
+    return newest.Sizes[0] < oldest.Sizes[0] - oldest.Sizes[0] / 2;
+}
+
+// The host wrote this save twice running alike: the same files as just
+// before this ask, none empty, the main file of the size it had then. A
+// smaller flight, or a companion the host no longer writes, is then taken as
+// the flight as it now is.
+static bool WrittenTwiceAlike(const char* name, const SaveFiles& newest)
+{
+    return RecordOf(name) && !AskedSave.Failed && AskedSave.Found == newest.Found &&
+           newest.Filled == newest.Found && newest.Sizes[0] == AskedSave.MainSize;
+}
+
+// A volume with less room than the oldest save takes could not have held a
+// whole new save: a full disk is what cuts saves short, also where every
+// file it leaves has something in it. A volume that does not answer leaves
+// the rule out.
+static bool RoomForWholeSave(const char* folder, const SaveFiles& oldest)
+{
+    uint64_t free = 0;
+    return !OsGetFreeSpace(folder, &free) || free >= oldest.Bytes;
+}
+
+bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
+                     const char* folder)
+{
+    if (newest.Answer != OsFound || (newest.Filled & MainFileBit) == 0) return false;
+    if (UnwrittenSinceAsked(newestName, newest)) return false;
+    if (oldest.Answer == OsLookupFailed) return false;
+    if (oldest.Found == 0) return true;
+    if (!RoomForWholeSave(folder, oldest)) return false;
+    return !ShortOf(newest, oldest) || WrittenTwiceAlike(newestName, newest);
+}
