@@ -27,6 +27,9 @@ static_assert(sizeof SimHosts / sizeof SimHosts[0] == SimGenerationCount, "a row
 
 static void AdvanceLocalTime(int64_t ms);
 
+// The files StandinHoldOpen holds.
+static std::vector<HANDLE> Held;
+
 namespace {
 
 HWND MainWindow = nullptr;
@@ -97,11 +100,26 @@ void WINAPI HostGetLocalTime(SYSTEMTIME* time)
     *time = Standin.Time;
 }
 
-void Record(const char* name, uint32_t table, uint32_t entry, uint32_t kind,
-            HostTickHandler handler, const char* title, const char* description)
+// The host's records, kept whole while two threads tick (StandinTickOnTwoThreads).
+struct HostLock {
+    CRITICAL_SECTION Section;
+    HostLock() { InitializeCriticalSection(&Section); }
+};
+HostLock Lock;
+
+struct Locked {
+    Locked() { EnterCriticalSection(&Lock.Section); }
+    ~Locked() { LeaveCriticalSection(&Lock.Section); }
+};
+
+// Returns the call's place in Standin.Calls.
+size_t Record(const char* name, uint32_t table, uint32_t entry, uint32_t kind,
+              HostTickHandler handler, const char* title, const char* description)
 {
+    Locked locked;
     Standin.Calls.push_back({name, table, entry, kind, handler, title ? title : "",
                              description ? description : "", Standin.Tick});
+    return Standin.Calls.size() - 1;
 }
 
 // The host's own entries sit only where its generation serves them, so each
@@ -120,15 +138,122 @@ void __stdcall Unregister(uint32_t kind, HostTickHandler handler)
     if (kind == 2 && Standin.Handler == handler) Standin.Handler = nullptr;
 }
 
-void WriteFlightFiles(const char* title)
+// What one save of the host writes, as the host was when it was asked.
+struct SaveShape {
+    std::string Folder;
+    std::string Title;
+    bool Empty;
+    uint32_t FlightBytes;
+    StandinCut MainCut;
+    StandinCut CompanionCut;
+    std::string CutCompanion;
+};
+
+SaveShape ShapeOfSave(const char* title)
 {
-    std::string folder = StandinFlightFolder();
-    for (const std::string& ext : StandinExtensions()) {
-        FILE* file = fopen((folder + title + ext).c_str(), "wb");
-        if (file == nullptr) continue;
-        if (!Standin.EmptyFlightFiles) fprintf(file, "%s%s\n", title, ext.c_str());
-        fclose(file);
+    std::vector<std::string> extensions = StandinExtensions();
+    std::string companion = Standin.CutCompanion;
+    if (companion.empty() && extensions.size() > 1) companion = extensions[1];
+    return {Standin.SavesLandIn.empty() ? StandinFlightFolder() : Standin.SavesLandIn,
+            title,
+            Standin.EmptyFlightFiles,
+            Standin.FlightBytes,
+            Standin.MainCut,
+            Standin.CompanionCut,
+            companion};
+}
+
+// A save's writes that have not landed yet: WriteLateMs, or WriteInNextSave
+// (Due unused).
+struct PendingWrite {
+    SaveShape Shape;
+    bool InNextSave;
+    uint32_t Due;
+};
+std::vector<PendingWrite> Pending;
+
+std::string WholeText(const SaveShape& save, const std::string& ext, bool main)
+{
+    std::string text = save.Title + ext + "\n";
+    if (main && text.size() < save.FlightBytes) text.resize(save.FlightBytes, '.');
+    return text;
+}
+
+// False when the file is left short of its whole text, or not written.
+bool WriteOneFile(const std::string& path, std::string text, StandinCut cut)
+{
+    if (cut == CutMissing) return false;
+    // Windows refuses to write over a read-only file (Wine run as root might
+    // not): the host's save of it fails.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return false;
     }
+    size_t whole = text.size();
+    if (cut == CutToFewBytes) text.resize(4);
+    if (cut == CutToThreeQuarters) text.resize(whole * 3 / 4);
+    if (cut == CutToEmpty) text.clear();
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = fclose(file) == 0 && written;
+    return written && text.size() == whole;
+}
+
+void WriteFlightFiles(const SaveShape& save)
+{
+    bool whole = true;
+    for (const std::string& ext : StandinExtensions()) {
+        bool main = ext == StandinExtensions()[0];
+        StandinCut cut = main                       ? save.MainCut
+                         : ext == save.CutCompanion ? save.CompanionCut
+                                                    : CutNone;
+        if (save.Empty) cut = CutToEmpty;
+        whole =
+            WriteOneFile(save.Folder + save.Title + ext, WholeText(save, ext, main), cut) && whole;
+    }
+    {
+        Locked locked;
+        StandinWritten& written = Standin.Written[save.Title];
+        written.Whole = whole && save.Folder == StandinFlightFolder();
+        written.Order = ++Standin.Writes;
+    }
+    if (Standin.AfterFilesWritten) Standin.AfterFilesWritten(save.Folder, save.Title);
+}
+
+// The late writes that are due: at a tick, those whose time has come; at a
+// save call, those waiting for it.
+void LandPendingWrites(bool atSave)
+{
+    std::vector<SaveShape> due;
+    {
+        Locked locked;
+        for (size_t i = 0; i < Pending.size();) {
+            const PendingWrite& write = Pending[i];
+            bool now = write.InNextSave
+                           ? atSave
+                           : !atSave && static_cast<int32_t>(Standin.Tick - write.Due) >= 0;
+            if (!now) {
+                i++;
+                continue;
+            }
+            due.push_back(write.Shape);
+            Pending.erase(Pending.begin() + i);
+        }
+    }
+    for (const SaveShape& save : due) WriteFlightFiles(save);
+}
+
+// The save's files now, or queued as the host queues them.
+void WriteOrQueue(const char* title)
+{
+    SaveShape save = ShapeOfSave(title);
+    if (Standin.WriteLateMs == 0 && !Standin.WriteInNextSave) {
+        WriteFlightFiles(save);
+        return;
+    }
+    Locked locked;
+    Pending.push_back({save, Standin.WriteInNextSave, Standin.Tick + Standin.WriteLateMs});
 }
 
 // The host's message loop, run inside its save: the module's tick comes in.
@@ -154,24 +279,44 @@ void RecordDeletions()
     }
 }
 
+// The host's tick, while StandinTick is in the module's handler: where a save
+// left by a long jump lands (__builtin_setjmp's five words).
+void* TickJump[5];
+bool TickJumpArmed = false;
+
+// Out of line, so that no frame with anything to clean up is left behind.
+__attribute__((noinline)) void LeaveSaveByLongJump()
+{
+    Standin.LongJumpFromSave = false;
+    TickJumpArmed = false;
+    __builtin_longjmp(TickJump, 1);
+}
+
 void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     if (Standin.WatchFolder) RecordDeletions();
+    LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
-    Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
-    Standin.Calls.back().Wrote = Standin.WriteFlightFiles;
-    if (Standin.WriteFlightFiles) WriteFlightFiles(title);
+    size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
+    bool writes = Standin.WriteFlightFiles;
+    if (writes) WriteOrQueue(title);
+    {
+        Locked locked;
+        Standin.Calls[call].Wrote = writes;
+        Standin.Calls[call].TitleAtEnd.assign(title, strnlen(title, 1024));
+    }
     if (Standin.TickInsideSaveMs != 0) TickInsideSave(title);
     if (Standin.ReadTitleLater) {
         KeptTitle = title;
         KeptDescription = description;
-        KeptCall = Standin.Calls.size() - 1;
+        KeptCall = call;
     }
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
     QueryPerformanceCounter(&end);
     Standin.SaveCounts += end.QuadPart - start.QuadPart;
+    if (Standin.LongJumpFromSave && TickJumpArmed) LeaveSaveByLongJump();
 }
 
 void __stdcall Unexpected(uint32_t, uint32_t)
@@ -200,9 +345,123 @@ void Serve()
     TableOf(host.TickTable)[host.UnregisterIndex] = reinterpret_cast<void*>(Unregister);
 }
 
-// The host's hold on the module's clock: its import table entries for the
-// two kernel clock calls are pointed at the host's own clock.
-bool PatchClock(HMODULE module)
+// The module's lookups in the flight folder, each FindFirstFileA's pattern
+// kept by its handle for the FindNextFileA calls that go on with it.
+std::map<HANDLE, std::string> LookupPatterns;
+
+bool LookupFails(const std::string& pattern, uint32_t* countdown)
+{
+    Locked locked;
+    if (!Standin.FailLookupsOf.empty() &&
+        pattern.find(Standin.FailLookupsOf) == std::string::npos) {
+        return false;
+    }
+    if (!Standin.LookupsFail && *countdown == 0) return false;
+    if (!Standin.LookupsFail) --*countdown;
+    Standin.LookupsFailed++;
+    return true;
+}
+
+HANDLE WINAPI HostFindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
+{
+    if (LookupFails(pattern, &Standin.FailFirstLookups)) {
+        SetLastError(Standin.LookupError);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE find = FindFirstFileA(pattern, found);
+    DWORD error = GetLastError();
+    if (find != INVALID_HANDLE_VALUE) {
+        Locked locked;
+        LookupPatterns[find] = pattern;
+    }
+    SetLastError(error);
+    return find;
+}
+
+BOOL WINAPI HostFindNextFileA(HANDLE find, WIN32_FIND_DATAA* found)
+{
+    std::string pattern;
+    {
+        Locked locked;
+        pattern = LookupPatterns[find];
+    }
+    if (LookupFails(pattern, &Standin.FailNextLookups)) {
+        SetLastError(Standin.LookupError);
+        return FALSE;
+    }
+    return FindNextFileA(find, found);
+}
+
+void NoteFreeSpaceAsk(const char* path)
+{
+    Locked locked;
+    Standin.FreeSpaceAsks++;
+    Standin.FreeSpaceAskedOf = path != nullptr ? path : "";
+}
+
+BOOL WINAPI HostFreeSpaceEx(const char* folder, ULARGE_INTEGER* available, ULARGE_INTEGER* total,
+                            ULARGE_INTEGER* free)
+{
+    NoteFreeSpaceAsk(folder);
+    if (!Standin.VolumeAnswers) {
+        SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    if (!Standin.FreeSpaceSet) return GetDiskFreeSpaceExA(folder, available, total, free);
+    if (available != nullptr) available->QuadPart = Standin.FreeBytes;
+    if (total != nullptr) total->QuadPart = Standin.FreeBytes + (1ull << 30);
+    if (free != nullptr) free->QuadPart = Standin.FreeBytes;
+    return TRUE;
+}
+
+// As Windows 95 answers: 512-byte sectors, eight a cluster, counts that
+// stop at 2 GB.
+BOOL WINAPI HostFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                          DWORD* freeClusters, DWORD* clusters)
+{
+    NoteFreeSpaceAsk(root);
+    if (!Standin.VolumeAnswers) {
+        SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    if (!Standin.FreeSpaceSet) {
+        return GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters, clusters);
+    }
+    uint64_t free = Standin.FreeBytes / 4096;
+    *sectorsPerCluster = 8;
+    *bytesPerSector = 512;
+    *freeClusters = free > 0x7FFFF ? 0x7FFFF : static_cast<DWORD>(free);
+    *clusters = 0x7FFFF;
+    return TRUE;
+}
+
+FARPROC WINAPI HostGetProcAddress(HMODULE module, const char* name)
+{
+    if (reinterpret_cast<uintptr_t>(name) > 0xFFFF && strcmp(name, "GetDiskFreeSpaceExA") == 0) {
+        return Standin.FreeSpaceEx ? reinterpret_cast<FARPROC>(HostFreeSpaceEx) : nullptr;
+    }
+    return GetProcAddress(module, name);
+}
+
+// The host's hold on the module's clock, its lookups in the flight folder and
+// its questions of the volume: its import table entries for these kernel
+// calls are pointed at the host's own.
+struct ImportServed {
+    const char* Name;
+    void* Host;
+    bool Clock;
+};
+const ImportServed Served[] = {
+    {"GetTickCount", reinterpret_cast<void*>(HostGetTickCount), true},
+    {"GetLocalTime", reinterpret_cast<void*>(HostGetLocalTime), true},
+    {"FindFirstFileA", reinterpret_cast<void*>(HostFindFirstFileA), false},
+    {"FindNextFileA", reinterpret_cast<void*>(HostFindNextFileA), false},
+    {"GetDiskFreeSpaceA", reinterpret_cast<void*>(HostFreeSpace), false},
+    {"GetProcAddress", reinterpret_cast<void*>(HostGetProcAddress), false},
+};
+
+// Answers whether both clock entries were patched.
+bool PatchImports(HMODULE module)
 {
     BYTE* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
@@ -210,7 +469,7 @@ bool PatchClock(HMODULE module)
     const IMAGE_DATA_DIRECTORY& dir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-    int patched = 0;
+    int clocks = 0;
     for (; desc->Name != 0; desc++) {
         if (_stricmp(reinterpret_cast<char*>(base + desc->Name), "KERNEL32.dll") != 0) continue;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk);
@@ -219,20 +478,19 @@ bool PatchClock(HMODULE module)
             if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
             auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             const char* name = reinterpret_cast<const char*>(byName->Name);
-            DWORD target = 0;
-            if (strcmp(name, "GetTickCount") == 0)
-                target = reinterpret_cast<DWORD>(HostGetTickCount);
-            if (strcmp(name, "GetLocalTime") == 0)
-                target = reinterpret_cast<DWORD>(HostGetLocalTime);
-            if (target == 0) continue;
+            const ImportServed* served = nullptr;
+            for (const ImportServed& row : Served) {
+                if (strcmp(name, row.Name) == 0) served = &row;
+            }
+            if (served == nullptr) continue;
             DWORD old = 0;
             VirtualProtect(&slots->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old);
-            slots->u1.Function = target;
+            slots->u1.Function = reinterpret_cast<DWORD>(served->Host);
             VirtualProtect(&slots->u1.Function, sizeof(DWORD), old, &old);
-            patched++;
+            if (served->Clock) clocks++;
         }
     }
-    return patched == 2;
+    return clocks == 2;
 }
 
 void FillImportTable()
@@ -302,6 +560,9 @@ static bool MakeFolders(const std::string& folder)
 
 bool StandinPrepareRoot(const std::string& root, const std::string& dll)
 {
+    // Nothing of an earlier root's host lands in this one.
+    StandinReleaseHeld();
+    Pending.clear();
     RemoveTree(root);
     Standin.Root = root;
     if (!MakeFolders(root + "MODULES\\")) return false;
@@ -414,7 +675,7 @@ bool StandinLoad()
     Standin.Imports =
         reinterpret_cast<HostImportRow*>(GetProcAddress(Standin.Module, "ImportTable"));
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
-    Standin.ClockPatched = Standin.PatchClockOnLoad && PatchClock(Standin.Module);
+    Standin.ClockPatched = Standin.PatchClockOnLoad && PatchImports(Standin.Module);
     FillImportTable();
     if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
     return true;
@@ -482,10 +743,22 @@ static void ReadKeptPointers()
     KeptDescription = nullptr;
 }
 
+// The module's tick handler, called from the host's tick; false when a save
+// inside it was left by a long jump, so that the handler never returned.
+__attribute__((noinline)) static bool CallHandlerFromTick()
+{
+    if (__builtin_setjmp(TickJump) != 0) return false;
+    TickJumpArmed = true;
+    Standin.Handler(0, 0);
+    TickJumpArmed = false;
+    return true;
+}
+
 bool StandinTick(uint32_t ms)
 {
     Standin.Tick += ms;
     AdvanceLocalTime(ms);
+    LandPendingWrites(false);
     if (Standin.Handler == nullptr) return false;
     bool watch = Standin.WatchStateReads && GuardedState != nullptr;
     if (watch) {
@@ -494,7 +767,7 @@ bool StandinTick(uint32_t ms)
         GuardState(true);
     }
     size_t before = Standin.Calls.size();
-    Standin.Handler(0, 0);
+    if (!CallHandlerFromTick()) Record("long jump", 0, 0, 0, nullptr, nullptr, nullptr);
     if (watch) {
         GuardState(false);
         // The module looks at the state before it saves.
@@ -511,6 +784,49 @@ bool StandinTick(uint32_t ms)
 void StandinStepLocalTimeBack(uint32_t ms)
 {
     AdvanceLocalTime(-static_cast<int64_t>(ms));
+}
+
+namespace {
+
+// The two threads of StandinTickOnTwoThreads: each waits for its round to be
+// let go, calls the handler, and counts itself done.
+struct TwoThreadTicks {
+    uint32_t Count;
+    volatile LONG Round;
+    volatile LONG Done;
+};
+
+DWORD WINAPI TickThread(void* context)
+{
+    auto* ticks = static_cast<TwoThreadTicks*>(context);
+    for (uint32_t round = 1; round <= ticks->Count; round++) {
+        while (ticks->Round < static_cast<LONG>(round)) YieldProcessor();
+        if (Standin.Handler != nullptr) Standin.Handler(0, 0);
+        InterlockedIncrement(&ticks->Done);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void StandinTickOnTwoThreads(uint32_t count, uint32_t ms)
+{
+    TwoThreadTicks ticks = {count, 0, 0};
+    HANDLE threads[2];
+    for (HANDLE& thread : threads)
+        thread = CreateThread(nullptr, 0, TickThread, &ticks, 0, nullptr);
+    for (uint32_t round = 1; round <= count; round++) {
+        Standin.Tick += ms;
+        AdvanceLocalTime(ms);
+        LandPendingWrites(false);
+        // Both threads spin on the round, so both are let go by this one write.
+        InterlockedExchange(&ticks.Round, static_cast<LONG>(round));
+        while (ticks.Done < static_cast<LONG>(2 * round)) Sleep(0);
+    }
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
 }
 
 void StandinDeinit()
@@ -576,6 +892,44 @@ std::vector<StandinCall> StandinCalls(const std::string& name)
         if (call.Name == name) out.push_back(call);
     }
     return out;
+}
+
+std::vector<std::string> StandinSaveFiles(const std::string& folder, const std::string& title)
+{
+    std::vector<std::string> files;
+    for (const std::string& ext : StandinExtensions()) {
+        if (FileExists(folder + title + ext)) files.push_back(title + ext);
+    }
+    return files;
+}
+
+bool StandinWholeOnDisk(const std::string& title)
+{
+    auto written = Standin.Written.find(title);
+    return written != Standin.Written.end() && written->second.Whole &&
+           StandinSaveFiles(StandinFlightFolder(), title).size() == StandinExtensions().size();
+}
+
+void StandinMakeReadOnly(const std::string& title)
+{
+    for (const std::string& file : StandinSaveFiles(StandinFlightFolder(), title)) {
+        SetFileAttributesA((StandinFlightFolder() + file).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+}
+
+bool StandinHoldOpen(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    Held.push_back(file);
+    return true;
+}
+
+void StandinReleaseHeld()
+{
+    for (HANDLE file : Held) CloseHandle(file);
+    Held.clear();
 }
 
 std::vector<std::string> ListFolder(const std::string& folder)

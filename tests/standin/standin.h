@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,27 @@ struct HostImportRow {
 
 typedef void(__stdcall* HostTickHandler)(uint32_t, uint32_t);
 
+// How the host leaves one file of a save, as a full disk cuts it short or a
+// host stops writing it.
+enum StandinCut {
+    CutNone,             // written whole
+    CutToFewBytes,       // its first four bytes
+    CutToThreeQuarters,  // three quarters of its bytes
+    CutToEmpty,          // 0 bytes
+    CutMissing,          // not written: a file of that name stays as it was
+};
+
+// What the host last wrote under a title: every file of the save whole in
+// the flight folder, or not; and when, as the count of writes up to it.
+struct StandinWritten {
+    bool Whole = false;
+    uint32_t Order = 0;
+};
+
+// Another program at work in a folder once the host has written a save's
+// files there: given the folder (ending in a backslash) and the save's title.
+typedef std::function<void(const std::string& folder, const std::string& title)> StandinAfterWrite;
+
 struct StandinCall {
     std::string Name;  // "register", "unregister", "save" or "unexpected"
     uint32_t Table;
@@ -71,6 +94,9 @@ struct StandinCall {
     // With TickInsideSaveMs: the title as the host read it through the
     // module's pointer once the tick it delivered from inside had returned.
     std::string TitleAfterInnerTick;
+    // The title as the host read it through the module's pointer once its
+    // save call had written what it writes there, at the end of the call.
+    std::string TitleAtEnd;
 };
 
 enum {
@@ -97,7 +123,9 @@ struct StandinHost {
     uint32_t Tick = 1000;
     SYSTEMTIME Time = {2026, 12, 1, 14, 14, 30, 5, 0};  // Monday 14:30:05
     bool ClockPatched = false;
-    bool PatchClockOnLoad = true;  // false: the module reads the real clock
+    // false: the module reads the real clock, and its lookups and questions
+    // of the volume go to Windows alone (the faults below do not reach it).
+    bool PatchClockOnLoad = true;
     // Files the host's saves write; false models a host whose saves write
     // nothing (a full disk, an unwritable folder, a host that refuses).
     bool WriteFlightFiles = true;
@@ -120,6 +148,63 @@ struct StandinHost {
     // went from the flight folder since the last save.
     bool WatchFolder = false;
     std::vector<std::string> Listing;
+    // The host writes each save's files this many ms of its clock after the
+    // ask, on its first tick at or past that time, as a host that queues its
+    // writes behind a slow disk; 0: inside the save call.
+    uint32_t WriteLateMs = 0;
+    // The host writes each save's files only when its next save call comes
+    // (rotating or fixed-name), before that call's own.
+    bool WriteInNextSave = false;
+    // The size of each save's main file: the flight the host has loaded, so
+    // that a smaller number is a smaller flight loaded mid-session. 0: one
+    // line, the title and extension, as each companion file holds.
+    uint32_t FlightBytes = 0;
+    // Saves a full disk cuts short: the main file (in 98 the .STN, the only
+    // file) left as MainCut, and one companion, CutCompanion (empty: the
+    // generation's first companion), as CompanionCut. CutMissing for the
+    // companion, kept on, is a host that no longer writes it.
+    StandinCut MainCut = CutNone;
+    StandinCut CompanionCut = CutNone;
+    std::string CutCompanion;
+    // Where the host's saves land when not in the folder the module works
+    // out (a host set up to save elsewhere); empty: the flight folder.
+    std::string SavesLandIn;
+    // Called once the host has written a save's files, inside the save call
+    // or when a late write lands: a scanner that removes a new main file, a
+    // program that opens one (StandinHoldOpen).
+    StandinAfterWrite AfterFilesWritten;
+    // What the host last wrote under each title, as asked.
+    std::map<std::string, StandinWritten> Written;
+    uint32_t Writes = 0;
+    // The next save call, once its files are written, is left by a long jump
+    // back to the host's tick (StandinTick), as a host whose loop catches an
+    // exception thrown inside its save: the module's tick handler never
+    // returns. Recorded as "long jump" after the save; then false again.
+    bool LongJumpFromSave = false;
+    // The module's lookups in the flight folder (FindFirstFileA and
+    // FindNextFileA, served through its import table) fail with LookupError,
+    // as on a network share that drops: the next FailFirstLookups calls of
+    // FindFirstFileA, the next FailNextLookups of FindNextFileA, and every
+    // one of both while LookupsFail is set. Only lookups whose pattern holds
+    // FailLookupsOf (empty: every one) fail; each failure is counted.
+    uint32_t FailFirstLookups = 0;
+    uint32_t FailNextLookups = 0;
+    bool LookupsFail = false;
+    std::string FailLookupsOf;
+    DWORD LookupError = ERROR_NETNAME_DELETED;
+    uint32_t LookupsFailed = 0;
+    // The volume's free space as the module asks it (GetDiskFreeSpaceExA,
+    // which it finds through GetProcAddress, and GetDiskFreeSpaceA): with
+    // FreeSpaceSet, FreeBytes free to the caller; with VolumeAnswers false,
+    // neither call answers. Without FreeSpaceEx, GetProcAddress finds no
+    // GetDiskFreeSpaceExA, as on the first Windows 95. Each question is
+    // counted, with the path it named.
+    bool FreeSpaceSet = false;
+    uint64_t FreeBytes = 0;
+    bool VolumeAnswers = true;
+    bool FreeSpaceEx = true;
+    uint32_t FreeSpaceAsks = 0;
+    std::string FreeSpaceAskedOf;
     // Time spent inside the host's save handler, in QueryPerformanceCounter
     // counts: the host's own work, which a benchmark takes out of the tick.
     int64_t SaveCounts = 0;
@@ -159,6 +244,10 @@ bool StandinTick(uint32_t ms);
 // Sets the host's local clock back by ms, as a time sync does; its tick
 // counter runs on.
 void StandinStepLocalTimeBack(uint32_t ms);
+// count times: the clock moves on by ms, then two threads call the
+// registered handler together, each let go at the same moment, as a host
+// (outside what hosts do) that ticks its modules from two threads.
+void StandinTickOnTwoThreads(uint32_t count, uint32_t ms);
 void StandinDeinit();
 void StandinUnload();
 
@@ -171,6 +260,19 @@ void StandinSetWord16(uint32_t offset, uint16_t value);
 void StandinSetWord32(uint32_t offset, uint32_t value);
 
 std::vector<StandinCall> StandinCalls(const std::string& name);
+
+// The files the host would write for title, in folder, that are there.
+std::vector<std::string> StandinSaveFiles(const std::string& folder, const std::string& title);
+// The save of title in the flight folder is as the host last wrote it
+// whole: every file of it is there, and no write since left it partial.
+bool StandinWholeOnDisk(const std::string& title);
+// Makes every file of the save of title in the flight folder read-only, as
+// saves restored from a disc are.
+void StandinMakeReadOnly(const std::string& title);
+// Opens path as another program does that shares reading and writing but
+// not deletion, until StandinReleaseHeld closes every file so held.
+bool StandinHoldOpen(const std::string& path);
+void StandinReleaseHeld();
 
 // Files in folder, by name, sorted.
 std::vector<std::string> ListFolder(const std::string& folder);

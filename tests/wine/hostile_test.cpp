@@ -155,6 +155,11 @@ TEST_F(Hostile, SettingsFileThatIsAFolder)
 }
 
 // The module's own path at 259 characters, the longest Windows gives whole.
+// The 2002 host's saves below it have paths past 260 characters, which
+// Windows takes from no one: the host writes nothing (Wine writes the files
+// all the same), and a lookup of them fails with a path too long, which
+// tells nothing of the save. The newest is never whole, so the rotation asks
+// again in place each interval, with "Next" where the first save left it.
 TEST_F(Hostile, RootFolderPathNearTheLimit)
 {
     std::string name = "long-";
@@ -165,9 +170,11 @@ TEST_F(Hostile, RootFolderPathNearTheLimit)
     ASSERT_EQ(259u, (root_ + "MODULES\\Varnholt.dll").size());
     WriteSetting("User", "Interval", "10");
     auto titles = Fly(35);
-    EXPECT_EQ(3u, Count(titles, "Varnholt "));
+    ASSERT_EQ(3u, Count(titles, "Varnholt "));
+    EXPECT_EQ(titles[0], titles[2]);
     EXPECT_EQ("10", Setting("User", "Interval"));
-    EXPECT_EQ("4", Setting("Files", "Next"));
+    EXPECT_EQ(titles[0].substr(9), Setting("Files", "1"));
+    EXPECT_EQ("2", Setting("Files", "Next"));
 }
 
 TEST_F(Hostile, FlightFolderThatDoesNotExist)

@@ -36,10 +36,12 @@ protected:
 // The host saves for a while, then its saves write nothing, or leave every
 // file at 0 bytes as a full disk does. Of the saves on disk then, only the one
 // whose turn came with the first failed save goes. While the saves fail the
-// rotation waits in the newest slot: "Files" names the saves kept and the one
-// asked last, and "Next" does not move. Once the host writes again the folder
-// ends with exactly the last "Files" saves, and the empty files the failing
-// host left stay: the module deletes nothing it doubts.
+// rotation waits in the newest slot, asking again under the newest's own
+// name, so that the host writes over what it left there: "Files" names the
+// saves kept and the one asked last, and "Next" does not move. Once the host
+// writes again, the save asked again is whole and the rotation goes on: the
+// folder ends with exactly the last "Files" saves, and nothing of the failed
+// saves is left, empty files or not.
 TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
 {
     for (bool empty : {false, true}) {
@@ -57,21 +59,25 @@ TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
             for (int i = 0; i < 7; i++) {
                 failed.push_back(NextSave());
                 ASSERT_NE("", failed.back());
+                EXPECT_EQ(failed[0], failed.back()) << "failed save " << i + 1;
                 std::vector<std::string> kept = {good[1], good[2]};
-                if (empty) kept.insert(kept.end(), failed.begin(), failed.end());
+                if (empty) kept.push_back(failed[0]);
                 EXPECT_EQ(FilesOf(kept), ListFolder(folder)) << "failed save " << i + 1;
-                EXPECT_EQ(failed.back(), Setting("Files", "1"));
+                EXPECT_EQ(failed[0], Setting("Files", "1"));
                 EXPECT_EQ(good[1], Setting("Files", "2"));
                 EXPECT_EQ(good[2], Setting("Files", "3"));
                 EXPECT_EQ("2", Setting("Files", "Next"));
             }
             Standin.WriteFlightFiles = true;
             Standin.EmptyFlightFiles = false;
-            std::vector<std::string> again;
-            for (int i = 0; i < 4; i++) again.push_back(NextSave());
-            std::vector<std::string> last = {again[1], again[2], again[3]};
-            if (empty) last.insert(last.end(), failed.begin(), failed.end());
-            EXPECT_EQ(FilesOf(last), ListFolder(folder));
+            // The first save asked again writes the newest whole; from the
+            // next the rotation goes on.
+            std::vector<std::string> again = {NextSave()};
+            EXPECT_EQ(failed[0], again[0]);
+            EXPECT_EQ(FilesOf({good[1], good[2], failed[0]}), ListFolder(folder));
+            EXPECT_EQ("2", Setting("Files", "Next"));
+            for (int i = 0; i < 3; i++) again.push_back(NextSave());
+            EXPECT_EQ(FilesOf({again[1], again[2], again[3]}), ListFolder(folder));
             auto saves = StandinCalls("save");
             ASSERT_EQ(14u, saves.size());
             StandinDeinit();
@@ -104,10 +110,11 @@ SYSTEMTIME Later(SYSTEMTIME t, uint32_t seconds)
 }
 
 // A time sync sets the local clock back two minutes while the host's saves
-// write nothing: the next saves take the names of older saves still on disk.
-// Those are no new saves, so at most one good save goes (the one whose turn
-// came with the first failed save); "Files" names the kept saves and the one
-// asked last, with "Next" unchanged.
+// write nothing: the next save's name from the clock is that of an older save
+// still on disk, so it moves on a second. At most one good save goes (the one
+// whose turn came with the first failed save); the failed saves are asked
+// again under the first one's name, and "Files" names the kept saves and the
+// one asked last, with "Next" unchanged.
 TEST_F(Keeping, AClockSetBackWhileSavesFailCostsAtMostOneGoodSave)
 {
     for (StandinGeneration generation : AllGenerations) {
@@ -118,12 +125,13 @@ TEST_F(Keeping, AClockSetBackWhileSavesFailCostsAtMostOneGoodSave)
 
         Standin.WriteFlightFiles = false;
         StandinStepLocalTimeBack(120000);
-        std::vector<std::string> failed;
-        for (int i = 0; i < 4; i++) failed.push_back(NextSave());
-        ASSERT_EQ(good[2], failed[0]);  // the names of older saves came again
-        ASSERT_EQ(good[3], failed[1]);
+        std::vector<std::string> failed = {NextSave()};
+        ASSERT_EQ(good[2], NameAt(Standin.Time));  // the clock gave an older save's name
+        EXPECT_EQ(NameAt(Later(Standin.Time, 1)), failed[0]);
+        for (int i = 0; i < 3; i++) failed.push_back(NextSave());
+        for (const std::string& name : failed) EXPECT_EQ(failed[0], name);
         EXPECT_EQ(FilesOf({good[1], good[2], good[3]}), ListFolder(folder));
-        EXPECT_EQ(failed[3], Setting("Files", "1"));
+        EXPECT_EQ(failed[0], Setting("Files", "1"));
         EXPECT_EQ(good[1], Setting("Files", "2"));
         EXPECT_EQ(good[2], Setting("Files", "3"));
         EXPECT_EQ(good[3], Setting("Files", "4"));
@@ -150,6 +158,7 @@ TEST_F(Keeping, AnOlderFileOfTheNewSavesNameIsNoNewSave)
         Standin.WriteFlightFiles = false;
         std::vector<std::string> failed = {NextSave(), NextSave(), NextSave()};
         ASSERT_EQ(week, failed[0]);
+        EXPECT_EQ(week, failed[2]);  // asked again in place
         EXPECT_EQ(FilesOf({good[1], good[2], week}), ListFolder(folder));
         EXPECT_EQ(failed[2], Setting("Files", "1"));
         EXPECT_EQ("2", Setting("Files", "Next"));

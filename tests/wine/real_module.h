@@ -73,6 +73,7 @@ protected:
 
     void TearDown() override
     {
+        StandinReleaseHeld();
         StandinUnload();
         StandinCloseWindow();
     }
