@@ -147,6 +147,7 @@ struct SaveShape {
     StandinCut MainCut;
     StandinCut CompanionCut;
     std::string CutCompanion;
+    std::string DropsCompanion;
 };
 
 SaveShape ShapeOfSave(const char* title)
@@ -160,7 +161,8 @@ SaveShape ShapeOfSave(const char* title)
             Standin.FlightBytes,
             Standin.MainCut,
             Standin.CompanionCut,
-            companion};
+            companion,
+            Standin.DropsCompanion};
 }
 
 // A save's writes that have not landed yet: WriteLateMs, or WriteInNextSave
@@ -203,7 +205,10 @@ bool WriteOneFile(const std::string& path, std::string text, StandinCut cut)
 void WriteFlightFiles(const SaveShape& save)
 {
     bool whole = true;
+    std::vector<std::string> files;
     for (const std::string& ext : StandinExtensions()) {
+        if (ext == save.DropsCompanion) continue;
+        files.push_back(save.Title + ext);
         bool main = ext == StandinExtensions()[0];
         StandinCut cut = main                       ? save.MainCut
                          : ext == save.CutCompanion ? save.CompanionCut
@@ -217,6 +222,7 @@ void WriteFlightFiles(const SaveShape& save)
         StandinWritten& written = Standin.Written[save.Title];
         written.Whole = whole && save.Folder == StandinFlightFolder();
         written.Order = ++Standin.Writes;
+        written.Files = files;
     }
     if (Standin.AfterFilesWritten) Standin.AfterFilesWritten(save.Folder, save.Title);
 }
@@ -300,11 +306,14 @@ void __stdcall Save(const char* title, const char* description)
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
     size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
+    std::string folder = Standin.SavesLandIn.empty() ? StandinFlightFolder() : Standin.SavesLandIn;
+    bool mainThere = FileExists(folder + title + StandinExtensions()[0]);
     bool writes = Standin.WriteFlightFiles;
     if (writes) WriteOrQueue(title);
     {
         Locked locked;
         Standin.Calls[call].Wrote = writes;
+        Standin.Calls[call].MainThere = mainThere;
         Standin.Calls[call].TitleAtEnd.assign(title, strnlen(title, 1024));
     }
     if (Standin.TickInsideSaveMs != 0) TickInsideSave(title);
@@ -894,6 +903,12 @@ std::vector<StandinCall> StandinCalls(const std::string& name)
     return out;
 }
 
+size_t StandinWritesPending()
+{
+    Locked locked;
+    return Pending.size();
+}
+
 std::vector<std::string> StandinSaveFiles(const std::string& folder, const std::string& title)
 {
     std::vector<std::string> files;
@@ -906,8 +921,11 @@ std::vector<std::string> StandinSaveFiles(const std::string& folder, const std::
 bool StandinWholeOnDisk(const std::string& title)
 {
     auto written = Standin.Written.find(title);
-    return written != Standin.Written.end() && written->second.Whole &&
-           StandinSaveFiles(StandinFlightFolder(), title).size() == StandinExtensions().size();
+    if (written == Standin.Written.end() || !written->second.Whole) return false;
+    for (const std::string& file : written->second.Files) {
+        if (!FileExists(StandinFlightFolder() + file)) return false;
+    }
+    return true;
 }
 
 void StandinMakeReadOnly(const std::string& title)

@@ -69,6 +69,7 @@ enum StandinCut {
 struct StandinWritten {
     bool Whole = false;
     uint32_t Order = 0;
+    std::vector<std::string> Files;  // what a whole save of it is
 };
 
 // Another program at work in a folder once the host has written a save's
@@ -97,6 +98,9 @@ struct StandinCall {
     // The title as the host read it through the module's pointer once its
     // save call had written what it writes there, at the end of the call.
     std::string TitleAtEnd;
+    // A save: the main file of its title was in the folder it writes to
+    // when the call came, so the host was asked to write over it.
+    bool MainThere = false;
 };
 
 enum {
@@ -166,6 +170,9 @@ struct StandinHost {
     StandinCut MainCut = CutNone;
     StandinCut CompanionCut = CutNone;
     std::string CutCompanion;
+    // A companion the host no longer writes, as a host set up without it:
+    // its saves are whole without that file.
+    std::string DropsCompanion;
     // Where the host's saves land when not in the folder the module works
     // out (a host set up to save elsewhere); empty: the flight folder.
     std::string SavesLandIn;
@@ -261,10 +268,13 @@ void StandinSetWord32(uint32_t offset, uint32_t value);
 
 std::vector<StandinCall> StandinCalls(const std::string& name);
 
+// Writes the host has queued (WriteLateMs, WriteInNextSave) that have not
+// landed yet.
+size_t StandinWritesPending();
 // The files the host would write for title, in folder, that are there.
 std::vector<std::string> StandinSaveFiles(const std::string& folder, const std::string& title);
 // The save of title in the flight folder is as the host last wrote it
-// whole: every file of it is there, and no write since left it partial.
+// whole: every file it wrote is there, and no write since left it partial.
 bool StandinWholeOnDisk(const std::string& title);
 // Makes every file of the save of title in the flight folder read-only, as
 // saves restored from a disc are.

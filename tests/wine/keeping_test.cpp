@@ -85,30 +85,6 @@ TEST_F(Keeping, TheLastGoodSavesStayWhileTheHostsSavesWriteNothing)
     }
 }
 
-// A name of the local day and time: what the module names a save at t.
-std::string NameAt(const SYSTEMTIME& t)
-{
-    static const char days[] = "SunMonTueWedThuFriSat";
-    char name[32];
-    snprintf(name, sizeof name, "%.3s %02u%02u%02u", days + 3 * t.wDayOfWeek, t.wHour, t.wMinute,
-             t.wSecond);
-    return name;
-}
-
-SYSTEMTIME Later(SYSTEMTIME t, uint32_t seconds)
-{
-    FILETIME file;
-    SystemTimeToFileTime(&t, &file);
-    ULARGE_INTEGER value;
-    value.LowPart = file.dwLowDateTime;
-    value.HighPart = file.dwHighDateTime;
-    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000;
-    file.dwLowDateTime = value.LowPart;
-    file.dwHighDateTime = value.HighPart;
-    FileTimeToSystemTime(&file, &t);
-    return t;
-}
-
 // A time sync sets the local clock back two minutes while the host's saves
 // write nothing: the next save's name from the clock is that of an older save
 // still on disk, so it moves on a second. At most one good save goes (the one

@@ -55,6 +55,35 @@ inline bool OnThisWindows()
     return windows != nullptr && std::string(windows) == "this";
 }
 
+// The description of every rotating save.
+inline const char* const AutoText =
+    "This was saved automatically by Varnholt on the day and at the time indicated by the name";
+
+// A name of the local day and time: what the module names a save at t.
+inline std::string NameAt(const SYSTEMTIME& t)
+{
+    static const char days[] = "SunMonTueWedThuFriSat";
+    char name[32];
+    snprintf(name, sizeof name, "%.3s %02u%02u%02u", days + 3 * t.wDayOfWeek, t.wHour, t.wMinute,
+             t.wSecond);
+    return name;
+}
+
+// t moved on by seconds (back, for a negative number).
+inline SYSTEMTIME Later(SYSTEMTIME t, int64_t seconds)
+{
+    FILETIME file;
+    SystemTimeToFileTime(&t, &file);
+    ULARGE_INTEGER value;
+    value.LowPart = file.dwLowDateTime;
+    value.HighPart = file.dwHighDateTime;
+    value.QuadPart += static_cast<ULONGLONG>(seconds * 10000000);
+    file.dwLowDateTime = value.LowPart;
+    file.dwHighDateTime = value.HighPart;
+    FileTimeToSystemTime(&file, &t);
+    return t;
+}
+
 class RealModule : public ::testing::Test {
 protected:
     void SetUp() override

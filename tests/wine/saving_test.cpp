@@ -9,19 +9,8 @@
 
 namespace {
 
-const char* const AutoText =
-    "This was saved automatically by Varnholt on the day and at the time indicated by the name";
 const char* const AlsoText =
     "This was saved automatically by Varnholt through the AlsoSave cfg file option";
-
-std::string NameAt(const SYSTEMTIME& time)
-{
-    static const char days[] = "SunMonTueWedThuFriSat";
-    char name[32];
-    snprintf(name, sizeof name, "%.3s %02d%02d%02d", days + 3 * time.wDayOfWeek, time.wHour,
-             time.wMinute, time.wSecond);
-    return name;
-}
 
 class SavingBase : public RealModule {
 protected:
