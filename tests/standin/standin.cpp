@@ -141,6 +141,7 @@ void __stdcall Unregister(uint32_t kind, HostTickHandler handler)
 // What one save of the host writes, as the host was when it was asked.
 struct SaveShape {
     std::string Folder;
+    bool InFlightFolder;
     std::string Title;
     bool Empty;
     uint32_t FlightBytes;
@@ -150,12 +151,13 @@ struct SaveShape {
     std::string DropsCompanion;
 };
 
-SaveShape ShapeOfSave(const char* title)
+SaveShape ShapeOfSave(const char* title, const std::string& folder)
 {
     std::vector<std::string> extensions = StandinExtensions();
     std::string companion = Standin.CutCompanion;
     if (companion.empty() && extensions.size() > 1) companion = extensions[1];
-    return {Standin.SavesLandIn.empty() ? StandinFlightFolder() : Standin.SavesLandIn,
+    return {folder,
+            Standin.SavesLandIn.empty(),
             title,
             Standin.EmptyFlightFiles,
             Standin.FlightBytes,
@@ -220,8 +222,9 @@ void WriteFlightFiles(const SaveShape& save)
     {
         Locked locked;
         StandinWritten& written = Standin.Written[save.Title];
-        written.Whole = whole && save.Folder == StandinFlightFolder();
+        written.Whole = whole && save.InFlightFolder;
         written.Order = ++Standin.Writes;
+        written.Folder = save.Folder;
         written.Files = files;
     }
     if (Standin.AfterFilesWritten) Standin.AfterFilesWritten(save.Folder, save.Title);
@@ -251,9 +254,9 @@ void LandPendingWrites(bool atSave)
 }
 
 // The save's files now, or queued as the host queues them.
-void WriteOrQueue(const char* title)
+void WriteOrQueue(const char* title, const std::string& folder)
 {
-    SaveShape save = ShapeOfSave(title);
+    SaveShape save = ShapeOfSave(title, folder);
     if (Standin.WriteLateMs == 0 && !Standin.WriteInNextSave) {
         WriteFlightFiles(save);
         return;
@@ -309,7 +312,7 @@ void __stdcall Save(const char* title, const char* description)
     std::string folder = Standin.SavesLandIn.empty() ? StandinFlightFolder() : Standin.SavesLandIn;
     bool mainThere = FileExists(folder + title + StandinExtensions()[0]);
     bool writes = Standin.WriteFlightFiles;
-    if (writes) WriteOrQueue(title);
+    if (writes) WriteOrQueue(title, folder);
     {
         Locked locked;
         Standin.Calls[call].Wrote = writes;
@@ -923,15 +926,16 @@ bool StandinWholeOnDisk(const std::string& title)
     auto written = Standin.Written.find(title);
     if (written == Standin.Written.end() || !written->second.Whole) return false;
     for (const std::string& file : written->second.Files) {
-        if (!FileExists(StandinFlightFolder() + file)) return false;
+        if (!FileExists(written->second.Folder + file)) return false;
     }
     return true;
 }
 
 void StandinMakeReadOnly(const std::string& title)
 {
-    for (const std::string& file : StandinSaveFiles(StandinFlightFolder(), title)) {
-        SetFileAttributesA((StandinFlightFolder() + file).c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string folder = StandinFlightFolder();
+    for (const std::string& file : StandinSaveFiles(folder, title)) {
+        SetFileAttributesA((folder + file).c_str(), FILE_ATTRIBUTE_READONLY);
     }
 }
 

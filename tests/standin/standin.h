@@ -69,6 +69,7 @@ enum StandinCut {
 struct StandinWritten {
     bool Whole = false;
     uint32_t Order = 0;
+    std::string Folder;              // where it went
     std::vector<std::string> Files;  // what a whole save of it is
 };
 

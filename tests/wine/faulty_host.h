@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctype.h>
+#include <string.h>
 
 #include <map>
 #include <set>
@@ -30,10 +31,11 @@ struct AuditState {
 class FaultyHost : public RealModule {
 protected:
     // A fresh root for generation, airborne, with "Files" and "Interval" as
-    // given (and with keep a fixed-name save "Keep" on the same interval),
-    // started and ticked once; the flight folder.
+    // given (and a fixed-name save of title keep on the same interval, a
+    // title that needs nothing made safe), started and ticked once; the
+    // flight folder.
     std::string Flying(StandinGeneration generation, uint32_t files, uint32_t interval,
-                       bool keep = false)
+                       const std::string& keep = "")
     {
         folder_ = FreshRootFor(generation);
         files_ = files;
@@ -41,8 +43,8 @@ protected:
         keep_ = keep;
         WriteSetting("User", "Files", std::to_string(files).c_str());
         WriteSetting("User", "Interval", std::to_string(interval).c_str());
-        if (keep) {
-            WriteSetting("User", "AlsoSave", "Keep");
+        if (!keep.empty()) {
+            WriteSetting("User", "AlsoSave", keep.c_str());
             WriteSetting("User", "AlsoInterval", std::to_string(interval).c_str());
         }
         Airborne();
@@ -67,7 +69,9 @@ protected:
     }
 
     // Ticks of a second until the next rotating save, for an interval and a
-    // second at most: its name, or "" when none came.
+    // second at most: its name, or "" when none came. A save left by a long
+    // jump never came back into the module; the host's loop goes on with its
+    // next tick, which the module has then seen too.
     std::string NextSave()
     {
         size_t from = Standin.Calls.size();
@@ -75,7 +79,9 @@ protected:
             StandinTick(1000);
             for (; from < Standin.Calls.size(); from++) {
                 const StandinCall& call = Standin.Calls[from];
-                if (call.Name == "save" && call.Description == AutoText) return call.Title.substr(9);
+                if (call.Name != "save" || call.Description != AutoText) continue;
+                if (Standin.Calls.back().Name == "long jump") StandinTick(1000);
+                return call.Title.substr(9);
             }
         }
         return "";
@@ -114,9 +120,30 @@ protected:
         return name == "<absent>" ? "" : name;
     }
 
+    // The names of the slots, "" for one that holds none, read in one go.
+    std::vector<std::string> Slots() const
+    {
+        std::vector<std::string> names(files_);
+        std::vector<char> section(64 * 1024);
+        GetPrivateProfileSectionA("Files", section.data(), static_cast<DWORD>(section.size()),
+                                  Config().c_str());
+        for (const char* line = section.data(); *line != 0; line += strlen(line) + 1) {
+            const char* equals = strchr(line, '=');
+            if (equals == nullptr) continue;
+            uint32_t slot = static_cast<uint32_t>(atoi(line));
+            if (slot >= 1 && slot <= files_ && std::string(line, equals) == std::to_string(slot)) {
+                names[slot - 1] = equals + 1;
+            }
+        }
+        return names;
+    }
+
     // The slot "Next" names, from 1, and the one before it: the save asked
     // last, by the pilot's guide.
-    uint32_t NextSlot() const { return static_cast<uint32_t>(atoi(Setting("Files", "Next").c_str())); }
+    uint32_t NextSlot() const
+    {
+        return static_cast<uint32_t>(atoi(Setting("Files", "Next").c_str()));
+    }
     uint32_t SlotBeforeNext() const { return NextSlot() <= 1 ? files_ : NextSlot() - 1; }
 
     std::string MainExtension() const { return StandinExtensions()[0]; }
@@ -150,10 +177,10 @@ protected:
         const std::set<std::string>& pilotsOwn = {}) const
     {
         std::set<std::string> inside;
-        for (uint32_t slot = 1; slot <= files_; slot++) {
-            if (!Slot(slot).empty()) inside.insert(Folded("Varnholt " + Slot(slot)));
+        for (const std::string& name : Slots()) {
+            if (!name.empty()) inside.insert(Folded("Varnholt " + name));
         }
-        if (keep_) inside.insert("KEEP");
+        if (!keep_.empty()) inside.insert(Folded(keep_));
         std::set<std::string> extensions;
         for (const std::string& ext : StandinExtensions()) extensions.insert(Folded(ext));
         std::map<std::string, std::vector<std::string>> outside;
@@ -188,11 +215,12 @@ protected:
         ASSERT_NE("", saved) << "(e) no rotating save within an interval";
         const std::string last = LastAsked();
         EXPECT_EQ(saved, last);
+        const std::vector<std::string> slots = Slots();
         for (uint32_t slot = 1; slot <= files_; slot++) {
-            const std::string name = Slot(slot);
+            const std::string& name = slots[slot - 1];
             if (name.empty() || name == last) continue;
-            EXPECT_TRUE(MainOnDisk(name)) << "(a) slot " << slot << " names " << name
-                                          << ", which is not on disk";
+            EXPECT_TRUE(MainOnDisk(name))
+                << "(a) slot " << slot << " names " << name << ", which is not on disk";
         }
         EXPECT_EQ(last, Slot(SlotBeforeNext())) << "(b) with Next=" << NextSlot();
 
@@ -224,10 +252,10 @@ protected:
             }
         }
 
-        if (keep_ && !state->JustStarted) {
+        if (!keep_.empty() && !state->JustStarted) {
             uint32_t since = 0xFFFFFFFFu;
             for (const StandinCall& call : Standin.Calls) {
-                if (call.Name == "save" && call.Title == "Keep") since = Standin.Tick - call.Tick;
+                if (call.Name == "save" && call.Title == keep_) since = Standin.Tick - call.Tick;
             }
             EXPECT_LE(since, intervalMs_ + 1000) << "(e) no fixed-name save within an interval";
         }
@@ -237,5 +265,5 @@ protected:
     std::string folder_;
     uint32_t files_ = 0;
     uint32_t intervalMs_ = 0;
-    bool keep_ = false;
+    std::string keep_;
 };

@@ -46,7 +46,8 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
 {
     for (const FullDisk& disk : FullDisks) {
         for (StandinGeneration generation : AllGenerations) {
-            if (disk.Companion != CutNone && SimHosts[generation].Extensions[1] == nullptr) continue;
+            if (disk.Companion != CutNone && SimHosts[generation].Extensions[1] == nullptr)
+                continue;
             SCOPED_TRACE(std::string(StandinTitle(generation)) + ", " + disk.What);
             Flying(generation, 3, 10);
             Standin.FlightBytes = 4000;
@@ -116,7 +117,8 @@ TEST_F(WholeSaves, ASmallerFlightOrALostCompanionHoldsTheRotationOneIntervalAtMo
     for (const MidFlightChange& change : MidFlightChanges) {
         for (uint32_t files : {3u, 5u}) {
             for (StandinGeneration generation : AllGenerations) {
-                if (change.DropsCompanion && SimHosts[generation].Extensions[1] == nullptr) continue;
+                if (change.DropsCompanion && SimHosts[generation].Extensions[1] == nullptr)
+                    continue;
                 SCOPED_TRACE(std::string(StandinTitle(generation)) + ", " + change.What +
                              ", \"Files\" " + std::to_string(files));
                 Flying(generation, files, 10);
@@ -138,7 +140,8 @@ TEST_F(WholeSaves, ASmallerFlightOrALostCompanionHoldsTheRotationOneIntervalAtMo
                 std::vector<std::string> expected;
                 for (const std::string& name : last) {
                     for (const std::string& ext : StandinExtensions()) {
-                        if (ext != Standin.DropsCompanion) expected.push_back("Varnholt " + name + ext);
+                        if (ext != Standin.DropsCompanion)
+                            expected.push_back("Varnholt " + name + ext);
                     }
                 }
                 std::sort(expected.begin(), expected.end());
@@ -298,7 +301,8 @@ TEST_F(Leftovers, AScannerThatRemovesMainFilesLeavesNoFileOutsideTheRotation)
         Run(
             generation,
             [&] {
-                Standin.AfterFilesWritten = [&](const std::string& folder, const std::string& title) {
+                Standin.AfterFilesWritten = [&](const std::string& folder,
+                                                const std::string& title) {
                     if (DeleteFileA((folder + title + StandinExtensions()[0]).c_str())) removed++;
                 };
             },
