@@ -57,7 +57,8 @@ static const uint32_t PrefixLength = sizeof(VH_TITLE_PREFIX) - 1;
 // folded, a slot name in capitals, is that of the fixed-name save's title.
 static bool IsFixedTitle(const SlotView& view, const char* folded)
 {
-    return view.FixedTitle[0] != 0 && TextEqualsNoCase(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
+    return view.FixedTitle[0] != 0 &&
+           TextEqualsNoCase(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
            TextEquals(view.FixedTitle + PrefixLength, folded, SlotNameSize);
 }
 
@@ -65,7 +66,8 @@ static bool IsFixedTitle(const SlotView& view, const char* folded)
 static bool HeldBySlot(const SlotView& view, const char* folded, uint32_t skip)
 {
     for (uint32_t i = 0; i < view.Count; i++) {
-        if (i != skip && view.Folded[i][0] != 0 && TextEquals(view.Folded[i], folded, SlotNameSize)) {
+        if (i != skip && view.Folded[i][0] != 0 &&
+            TextEquals(view.Folded[i], folded, SlotNameSize)) {
             return true;
         }
     }

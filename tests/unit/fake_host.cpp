@@ -31,9 +31,10 @@ void VH_STDCALL Save(const char* title, const char* description)
         bool stn = Id == ServiceSaveTable98;
         const char* const exts98[] = {".STN"};
         const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-        for (int i = 0; i < (stn ? 1 : 6); i++) {
+        for (int i = 0; i < (stn ? 1 : (Host.WritesCompanions ? 6 : 1)); i++) {
+            uint64_t size = i == 0 ? Host.MainSize : Host.CompanionSize;
             WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
-                          Host.EmptyFiles ? 0 : 100);
+                          Host.EmptyFiles ? 0 : size);
         }
     }
     if (Host.DuringSave != nullptr) Host.DuringSave();
@@ -103,6 +104,9 @@ void ConnectFakeHost(HostGeneration generation)
     Host.Calls.clear();
     Host.FlightFolder.clear();
     Host.EmptyFiles = false;
+    Host.MainSize = 100;
+    Host.CompanionSize = 100;
+    Host.WritesCompanions = true;
     Host.DuringSave = nullptr;
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);

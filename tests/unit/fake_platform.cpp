@@ -576,7 +576,8 @@ bool OsGetFreeSpace(const char* folder, uint64_t* bytes)
 
 int32_t OsInterlockedExchange(volatile int32_t* target, int32_t value)
 {
-    Record("InterlockedExchange " + std::to_string(value));
+    // Not recorded: it touches no file and no window, and the counts of a
+    // tick's work are of those.
     int32_t before = *target;
     *target = value;
     return before;
