@@ -18,9 +18,23 @@ char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
+// A save into the cursor's slot whose host call has not returned. A host
+// whose save is left by a long jump, or by an exception its own loop
+// catches, never returns into the module, and "Next" is never moved on: the
+// next save moves it on as that one would have, rather than take the save
+// asked last for the oldest and delete it.
+struct UnreturnedSaveRecord {
+    bool Set;
+    uint32_t Slot;
+    char Name[SlotNameSize];
+};
+
+static UnreturnedSaveRecord UnreturnedSave;
+
 void ResetRotatingSave()
 {
     RotatingTitle[0] = 0;
+    UnreturnedSave = UnreturnedSaveRecord();
     ResetSaveCheck();
     // The host is given a writable buffer and may have written into it.
     TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
@@ -213,18 +227,40 @@ void BuildTitle(char* dest, uint32_t slot)
     SlotTitle(dest, slot);
 }
 
-// Records the slot's name and asks the host to save there.
-static void AskInSlot(uint32_t slot)
+static void MoveCursorOn(uint32_t cursor)
+{
+    Settings.SlotCursor = cursor + 1 >= Settings.FileCount ? 0 : cursor + 1;
+}
+
+static void FinishUnreturnedSave()
+{
+    const UnreturnedSaveRecord& save = UnreturnedSave;
+    if (save.Set && save.Slot == Settings.SlotCursor && save.Slot < MaxFileCount &&
+        TextEquals(save.Name, Settings.SlotNames[save.Slot], SlotNameSize)) {
+        MoveCursorOn(save.Slot);
+    }
+    UnreturnedSave = UnreturnedSaveRecord();
+}
+
+// Records the slot's name and asks the host to save there; intoCursor: the
+// save takes the cursor's slot, and the cursor moves on after it.
+static void AskInSlot(uint32_t slot, bool intoCursor)
 {
     char key[NumberTextSize];
     FormatInt(key, static_cast<int32_t>(slot + 1));
     SlotTitle(RotatingTitle, slot);
     WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
+    if (intoCursor) {
+        UnreturnedSave.Set = true;
+        UnreturnedSave.Slot = slot;
+        TextCopyCut(UnreturnedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
+    }
     SaveFlight(RotatingTitle, AutoDescription);
+    UnreturnedSave.Set = false;
 }
 
 // A fresh name for the slot, recorded, and the save asked there.
-static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
+static void AskFresh(const SlotView& view, uint32_t slot, const char* folder, bool intoCursor)
 {
     NameSlot(view, slot);
     char path[FlightPathSize];
@@ -233,7 +269,7 @@ static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
     } else {
         ForgetAsk();
     }
-    AskInSlot(slot);
+    AskInSlot(slot, intoCursor);
 }
 
 // The newest save asked again under its own name, so that the host writes
@@ -246,11 +282,11 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
 {
     bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
     if (!SlotOwnsSave(view, slot) || readOnlyMain) {
-        AskFresh(view, slot, folder);
+        AskFresh(view, slot, folder, false);
         return;
     }
     NoteAskAgain(Settings.SlotNames[slot], files);
-    AskInSlot(slot);
+    AskInSlot(slot, false);
 }
 
 // One save in the rotation's turn; answers whether it went into the cursor's
@@ -276,12 +312,13 @@ static bool SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder
         AskAgain(view, newest, newestFiles, folder);
         return false;
     }
-    AskFresh(view, cursor, folder);
+    AskFresh(view, cursor, folder, true);
     return true;
 }
 
 void RotatingSave()
 {
+    FinishUnreturnedSave();
     uint32_t cursor = Settings.SlotCursor;
     SlotView view;
     ViewSlotNames(&view);
@@ -293,11 +330,11 @@ void RotatingSave()
     if (folder != 0) {
         moved = SaveInTurn(view, cursor, folder);
     } else {
-        AskFresh(view, cursor, folder);
+        AskFresh(view, cursor, folder, true);
     }
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at the slot asked, whose name it already
     // holds, or, while the rotation waits, just past it.
-    if (moved) Settings.SlotCursor = cursor + 1 >= Settings.FileCount ? 0 : cursor + 1;
+    if (moved) MoveCursorOn(cursor);
     WriteSlotCursor(Module.ConfigPath);
 }

@@ -519,6 +519,7 @@ TEST_F(Scheduler, ASaveThatNeverReturnsStopsNoLaterSave)
         }
         ASSERT_EQ(0, JumpsLeft);
         size_t saves = HostCalls("save").size();
+        const std::string jumped = HostCalls("save").back().Title;
         if (c.Restart) {
             DeinitModule();
             InitModule();
@@ -537,6 +538,13 @@ TEST_F(Scheduler, ASaveThatNeverReturnsStopsNoLaterSave)
         }
         EXPECT_GE(rotating, 1);
         EXPECT_GE(fixed, 1);
+        // The save that never returned is the newest, not the oldest: it
+        // stays, and "Next" has moved past it.
+        if (jumped != "Keep") {
+            EXPECT_EQ(1u, Fake.Disk.count(Lower(Host.FlightFolder + jumped + ".FLT"))) << jumped;
+            EXPECT_EQ(jumped, "Varnholt " + ProfileValue(ConfigFile, "Files", "1"));
+            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        }
         DeinitModule();
     }
 }
