@@ -37,6 +37,10 @@ struct FakeHostState {
     uint64_t MainSize = 100;
     uint64_t CompanionSize = 100;
     bool WritesCompanions = true;
+    // Its saves' files are written only at the next save call, before that
+    // save's own: a host that writes an interval late.
+    bool Late = false;
+    std::string LateTitle;  // the save still to be written
     // Called from inside each save once its files are written, as a host
     // whose save runs its own message loop (and so the module's tick).
     void (*DuringSave)() = nullptr;

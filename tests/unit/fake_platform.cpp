@@ -450,7 +450,7 @@ bool OsCharUpper(char* text, uint32_t length)
 
 bool OsRemoveFile(const char* path)
 {
-    if (Fake.RecordCalls) Fake.Removed.push_back(path);
+    Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
     std::string file = Lower(path);
     // Windows removes neither a read-only file nor one another program holds
