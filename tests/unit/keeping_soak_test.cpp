@@ -35,10 +35,19 @@ enum Fault {
 };
 
 const char* const FaultNames[] = {
-    "clean",           "writes nothing",  "empty files",     "main cut on a full disk",
-    "companions missing on a full disk",  "late",            "a scanner removes the main file",
-    "oldest held open", "folder does not answer", "saves elsewhere", "a smaller flight",
-    "clock set back an hour", "a save never returns",
+    "clean",
+    "writes nothing",
+    "empty files",
+    "main cut on a full disk",
+    "companions missing on a full disk",
+    "late",
+    "a scanner removes the main file",
+    "oldest held open",
+    "folder does not answer",
+    "saves elsewhere",
+    "a smaller flight",
+    "clock set back an hour",
+    "a save never returns",
 };
 static_assert(sizeof FaultNames / sizeof FaultNames[0] == FaultCount, "a name a fault");
 
@@ -95,7 +104,7 @@ class KeepingSoak : public ModuleTest {
 protected:
     struct Run {
         Fault Now = Clean;
-        uint32_t SavesLeft = 0;  // in this phase
+        uint32_t SavesLeft = 0;   // in this phase
         uint32_t CleanSaves = 0;  // since the last fault ended
         uint64_t Seconds = 0;     // local time, from Monday 00:00:00
         uint32_t Tick = 1000;
@@ -103,8 +112,8 @@ protected:
         uint32_t Saves = 0;
         std::string HeldOpen;  // a file held open
         uint32_t ElsewherePhases = 0;
-        bool Unreturned = false;  // the last rotating save never returned
-        size_t Removed = 0;  // deletions audited
+        bool Unreturned = false;                  // the last rotating save never returned
+        size_t Removed = 0;                       // deletions audited
         std::map<std::string, uint32_t> AskedAt;  // title: the last ask
         std::string LastAsked;
         uint32_t Seed = 12345;
@@ -232,9 +241,11 @@ protected:
                 return "[Files] names " + title + ", which is not on disk";
         }
         // The slot before "Next" is the save asked last.
-        uint32_t next = static_cast<uint32_t>(std::stoul(ProfileValue(ConfigFile, "Files", "Next")));
+        uint32_t next =
+            static_cast<uint32_t>(std::stoul(ProfileValue(ConfigFile, "Files", "Next")));
         uint32_t before = next == 1 ? Files : next - 1;
-        std::string newest = "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(before));
+        std::string newest =
+            "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(before));
         // Only a save the host never returned from has not yet moved "Next"
         // past its slot, as a crash inside the host's save leaves it; the
         // next save does.
