@@ -119,11 +119,11 @@ static bool RecordOf(const char* name)
 }
 
 // The record is of this save, and its main file is as it was then: the host
-// wrote nothing over it. A record whose lookup failed proves nothing either.
+// wrote nothing over it. A record whose lookup failed knows nothing of what
+// was there, as after a restart: the other rules hold alone.
 static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
 {
-    if (!RecordOf(name)) return false;
-    if (AskedSave.Failed) return true;
+    if (!RecordOf(name) || AskedSave.Failed) return false;
     const OsFileFacts& then = AskedSave.Main;
     const OsFileFacts& now = newest.Main;
     return (AskedSave.Found & MainFileBit) != 0 && then.SizeLow == now.SizeLow &&
