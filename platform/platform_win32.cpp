@@ -198,8 +198,7 @@ OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
     return answer;
 }
 
-typedef BOOL(WINAPI* FreeSpaceExFn)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*,
-                                     ULARGE_INTEGER*);
+typedef BOOL(WINAPI* FreeSpaceExFn)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
 
 // The root of the volume that holds folder, as GetDiskFreeSpaceA wants it on
 // the first Windows 95: "C:\" or "\\server\share\". False for a folder of

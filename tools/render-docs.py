@@ -10,7 +10,7 @@
 #       page reads the same whatever encoding the browser guesses;
 #   render-docs.py text CHANGELOG.md OUT.txt
 #       plain text for Notepad: the Markdown marks taken out, headings
-#       underlined.
+#       underlined, each level with a character of its own.
 #
 # Both write CR LF line ends.
 import html
@@ -86,6 +86,11 @@ def render_html(source, target, version):
     write_crlf(target, page)
 
 
+# A version's heading and the heading within it look different in Notepad,
+# so that "For maintainers" does not read as a version of its own.
+UNDERLINES = {1: "=", 2: "-", 3: "~"}
+
+
 def plain(line):
     line = re.sub(r"\[([^\]]*)\]\(([^)]*)\)", r"\1 (\2)", line)  # [text](url)
     line = re.sub(r"\*\*([^*]+)\*\*", r"\1", line)
@@ -104,7 +109,7 @@ def render_text(source, target):
             title = plain(heading.group(2))
             if out and out[-1] != "":
                 out.append("")
-            out += [title, ("=" if len(heading.group(1)) == 1 else "-") * len(title)]
+            out += [title, UNDERLINES[len(heading.group(1))] * len(title)]
             continue
         out.append(line if fenced else plain(line))
     write_crlf(target, "\n".join(out).rstrip("\n") + "\n")

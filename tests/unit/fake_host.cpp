@@ -22,19 +22,29 @@ void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
         {Unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
 }
 
+void WriteSaveFiles(const std::string& title, bool stn)
+{
+    const char* const exts98[] = {".STN"};
+    const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+    for (int i = 0; i < (stn ? 1 : (Host.WritesCompanions ? 6 : 1)); i++) {
+        uint64_t size = i == 0 ? Host.MainSize : Host.CompanionSize;
+        WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
+                      Host.EmptyFiles ? 0 : size);
+    }
+}
+
 template <uint32_t Id, uint32_t Index>
 void VH_STDCALL Save(const char* title, const char* description)
 {
     Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description, title, description});
     if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
-    if (!Host.FlightFolder.empty()) {
-        bool stn = Id == ServiceSaveTable98;
-        const char* const exts98[] = {".STN"};
-        const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-        for (int i = 0; i < (stn ? 1 : 6); i++) {
-            WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
-                          Host.EmptyFiles ? 0 : 100);
-        }
+    bool stn = Id == ServiceSaveTable98;
+    if (!Host.LateTitle.empty() && !Host.FlightFolder.empty()) WriteSaveFiles(Host.LateTitle, stn);
+    Host.LateTitle.clear();
+    if (Host.Late) {
+        Host.LateTitle = title;
+    } else if (!Host.FlightFolder.empty()) {
+        WriteSaveFiles(title, stn);
     }
     if (Host.DuringSave != nullptr) Host.DuringSave();
 }
@@ -103,6 +113,11 @@ void ConnectFakeHost(HostGeneration generation)
     Host.Calls.clear();
     Host.FlightFolder.clear();
     Host.EmptyFiles = false;
+    Host.MainSize = 100;
+    Host.CompanionSize = 100;
+    Host.WritesCompanions = true;
+    Host.Late = false;
+    Host.LateTitle.clear();
     Host.DuringSave = nullptr;
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);

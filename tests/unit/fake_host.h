@@ -32,6 +32,15 @@ struct FakeHostState {
     std::string FlightFolder;
     // Its saves leave every file at 0 bytes, as on a full disk.
     bool EmptyFiles = false;
+    // The sizes of the files its saves write, and whether they write the
+    // companions of the main file at all: a partial save, or a smaller flight.
+    uint64_t MainSize = 100;
+    uint64_t CompanionSize = 100;
+    bool WritesCompanions = true;
+    // Its saves' files are written only at the next save call, before that
+    // save's own: a host that writes an interval late.
+    bool Late = false;
+    std::string LateTitle;  // the save still to be written
     // Called from inside each save once its files are written, as a host
     // whose save runs its own message loop (and so the module's tick).
     void (*DuringSave)() = nullptr;

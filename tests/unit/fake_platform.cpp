@@ -450,7 +450,7 @@ bool OsCharUpper(char* text, uint32_t length)
 
 bool OsRemoveFile(const char* path)
 {
-    if (Fake.RecordCalls) Fake.Removed.push_back(path);
+    Fake.Removed.push_back(path);
     if (Failing(std::string("remove ") + path)) return false;
     std::string file = Lower(path);
     // Windows removes neither a read-only file nor one another program holds
@@ -576,7 +576,8 @@ bool OsGetFreeSpace(const char* folder, uint64_t* bytes)
 
 int32_t OsInterlockedExchange(volatile int32_t* target, int32_t value)
 {
-    Record("InterlockedExchange " + std::to_string(value));
+    // Not recorded: it touches no file and no window, and the counts of a
+    // tick's work are of those.
     int32_t before = *target;
     *target = value;
     return before;

@@ -64,7 +64,7 @@ struct FakePlatformState {
     bool FreeSpaceAnswers = true;
     uint64_t FreeSpace = 1ull << 40;
     uint64_t DiskClock = 1000;         // the last-write time the last write stamped
-    std::vector<std::string> Removed;  // as the module named them
+    std::vector<std::string> Removed;  // as the module named them, also in long runs
     std::vector<std::string> Calls;    // every call, with arguments
     bool RecordCalls = true;           // off for long runs
     // Fault injection: the call with this 1-based number fails; 0 = none.

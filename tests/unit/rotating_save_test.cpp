@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "saving/rotating_save.h"
 #include "settings/settings.h"
 #include "tests/unit/fixture.h"
@@ -25,12 +27,14 @@ protected:
         return paths;
     }
 
-    // The save's main file, the one the host writes first, is on disk.
+    // A whole save is on disk: each of its files, 100 bytes.
     void OnDisk(const std::string& folder, const std::string& name, HostGeneration generation)
     {
-        Fake.Disk.insert(Lower(FilesOf(folder, name, generation)[0]));
+        for (const std::string& path : FilesOf(folder, name, generation)) WriteFakeFile(path, 100);
     }
 };
+
+const std::string Folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
 
 TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
 {
@@ -62,8 +66,8 @@ TEST_F(RotatingSaveTest, NamesFromTheLocalTime)
         {6, 23, 59, 59, "Sat 235959"},
         {3, 9, 5, 7, "Wed 090507"},
         {1, 14, 30, 5, "Mon 143005"},
-        // Out of range from the clock: still a bounded name.
-        {9, 65535, 65535, 65535, "Tue 655356553565535"},
+        // Out of range from the clock: still a day-and-time name.
+        {9, 65535, 65535, 65535, "Tue 151515"},
     };
     Start(Gen2004);
     for (const Case& c : cases) {
@@ -105,6 +109,7 @@ TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
         SetUp();
         StartWith(c.first, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
         OnDisk(c.second, "Sun 010101", c.first);
+        OnDisk(c.second, "Tue 101010", c.first);
         RotatingSave();
         EXPECT_EQ(FilesOf(c.second, "Tue 101010", c.first), Fake.Removed);
         EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
@@ -117,6 +122,7 @@ TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
 TEST_F(RotatingSaveTest, OrderOfTheWork)
 {
     StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
     Fake.Calls.clear();
     RotatingSave();
     std::vector<std::string> work;
@@ -154,6 +160,7 @@ TEST_F(RotatingSaveTest, CursorWrapsAtFileCount)
 TEST_F(RotatingSaveTest, HandEditedNameIsDeletedAsItReads)
 {
     StartWith(Gen2000, "[User]\nFiles=2\n[Files]\n1=my best landing\n");
+    OnDisk("C:\\Sim\\PILOTS\\", "my best landing", Gen2000);
     RotatingSave();
     EXPECT_EQ(FilesOf("C:\\Sim\\PILOTS\\", "my best landing", Gen2000), Fake.Removed);
     DeinitModule();
@@ -209,6 +216,7 @@ TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
         SetUp();
         StartWith(Gen2002, std::string("[User]\n") + c.File);
         OnDisk(folder, "Sun 000000", Gen2002);
+        OnDisk(folder, c.Oldest, Gen2002);
         RotatingSave();
         EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
                   Fake.Removed);
@@ -230,6 +238,7 @@ TEST_F(RotatingSaveTest, ANameTheCodePageCannotFoldMovesNoOther)
     Fake.LoneLeadByte = 0x82;
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
     OnDisk(folder, "Sun 000000", Gen2002);
+    OnDisk(folder, "Sun 143005", Gen2002);
     RotatingSave();
     EXPECT_EQ(FilesOf(folder, "Sun 143005", Gen2002), Fake.Removed);
     EXPECT_EQ("Sun 000000", ProfileValue(ConfigFile, "Files", "2"));
@@ -263,8 +272,9 @@ TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)
 {
     StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
     Fake.ReadOnlyProfiles.insert(Lower(ConfigFile));
-    RotatingSave();  // removals find no files, writes fail
+    RotatingSave();  // the settings writes fail
     EXPECT_EQ(6u, Fake.Removed.size());
     EXPECT_EQ(1u, HostCalls("save").size());
     EXPECT_EQ(1u, Settings.SlotCursor);
@@ -292,79 +302,171 @@ TEST_F(RotatingSaveTest, FlightFolderKeepsTheLastFileCountSaves)
     DeinitModule();
 }
 
-// Before the oldest save goes, the newest (the slot before the cursor, the
-// one asked last) must be on disk: its main file there, a file, not empty,
-// and its name held by no other slot. While it is missing, nothing is
-// deleted: the newest slot takes the new name and the save is asked there,
-// with "Next" unchanged, so the slot before "Next" is the save asked last.
-TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsOnDisk)
+// Files of one save in a flight folder, from a spec of "EXTENSION=SIZE"
+// words; "EXTENSION=dir" is a folder of that name.
+void WriteSave(const std::string& folder, const std::string& title, const std::string& spec)
 {
+    size_t at = 0;
+    while (at < spec.size()) {
+        size_t end = spec.find(' ', at);
+        if (end == std::string::npos) end = spec.size();
+        std::string word = spec.substr(at, end - at);
+        at = end + 1;
+        size_t equals = word.find('=');
+        std::string path = folder + title + word.substr(0, equals);
+        std::string size = word.substr(equals + 1);
+        WriteFakeFile(path, size == "dir" ? 1 : std::stoull(size));
+        Fake.DiskFacts[Lower(path)].Folder = size == "dir";
+    }
+}
+
+const char* const Whole2002 = ".FLT=100 .WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
+
+// Before the oldest save goes, the newest (the slot before the cursor, the
+// one asked last) must be whole: its listing answered, its main file there,
+// a file and not empty, every file the oldest has there and filled where
+// the oldest's is, its main file at least half the oldest's, and room on the
+// volume for a whole save. While it is not whole nothing is deleted and the
+// host is asked to save again in the newest slot under its own name, with
+// "Next" unchanged, so the slot before "Next" is the save asked last. Only a
+// name the host cannot write over, or that is not the rotation's own, takes
+// a fresh name there.
+TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
+{
+    enum Outcome { Deletes, AsksAgain, AsksFreshInNewest };
     struct Case {
         const char* Name;
         HostGeneration Generation;
-        const char* File;    // the settings file; the cursor is at slot 2
-        const char* OnDisk;  // a file in the flight folder, or null
-        uint64_t Size;       // of that file
-        bool Folder;         // it is a folder
-        bool Waits;
+        std::string Newest;  // its files, as WriteSave takes them
+        Outcome Then;
+        const char* File = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
+        uint64_t FreeSpace = 1ull << 40;
+        bool VolumeAnswers = true;
+        bool FolderFails = false;
     };
-    const char* const Usual = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
+    const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
     const Case cases[] = {
-        {"newest on disk", Gen2002, Usual, "Varnholt Sun 010101.FLT", 1, false, false},
-        {"newest missing", Gen2002, Usual, nullptr, 0, false, true},
-        {"newest's main file empty", Gen2002, Usual, "Varnholt Sun 010101.FLT", 0, false, true},
-        {"newest's main file a folder", Gen2002, Usual, "Varnholt Sun 010101.FLT", 1, true, true},
-        {"only a companion of the newest", Gen2002, Usual, "Varnholt Sun 010101.WX", 1, false,
-         true},
-        {"newest on disk in another case", Gen2002, Usual, "VARNHOLT SUN 010101.flt", 1, false,
-         false},
-        {"no newest: its slot is empty", Gen2002, "Files=3\n[Files]\nNext=2\n2=Tue 101010\n",
-         nullptr, 0, false, false},
-        {"98 looks for the .STN", Gen98, Usual, "Varnholt Sun 010101.STN", 1, false, false},
-        {"98 without it", Gen98, Usual, "Varnholt Sun 010101.FLT", 1, false, true},
-        {"98 with it empty", Gen98, Usual, "Varnholt Sun 010101.STN", 0, false, true},
-        {"newest named out of the folder", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n", "..\\x.FLT", 1, false, true},
-        // FindFirstFile would take these as patterns and find that file.
-        {"newest named with a wildcard", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n", "Varnholt Sun 010101.FLT", 1, false,
-         true},
-        {"newest named with a DOS wildcard", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n", "Varnholt Sun 010101.FLT", 1,
-         false, true},
-        {"newest's name held by another slot", Gen2002,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n",
-         "Varnholt Sun 010101.FLT", 1, false, true},
+        {"newest whole", Gen2002, Whole2002, Deletes},
+        {"newest missing", Gen2002, "", AsksAgain},
+        {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
+        {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksAgain},
+        {"only the companions of the newest", Gen2002, Others, AsksAgain},
+        {"newest whole, named in another case", Gen2002,
+         ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
+        {"a companion missing", Gen2002, ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+        {"a companion empty", Gen2002, ".FLT=100 .WX=0 .PSS=100 .FMC=100 .ABL=100 .RCD=100",
+         AsksAgain},
+        {"main file just under half the oldest's", Gen2002, ".FLT=49 " + Others, AsksAgain},
+        {"main file at half the oldest's", Gen2002, ".FLT=50 " + Others, Deletes},
+        {"other files beside the save's are no part of it", Gen2002,
+         std::string(Whole2002) + " .FLT.bak=1 .TXT=0", Deletes},
+        {"98: the .STN", Gen98, ".STN=100", Deletes},
+        {"98: without it", Gen98, ".FLT=100", AsksAgain},
+        {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
+        {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
+        {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
+        {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
+        {"just room for them", Gen2002, Whole2002, Deletes,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
+        {"a volume that does not answer", Gen2002, Whole2002, Deletes,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+        {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
+        {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
+         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
+        // FindFirstFile would take these as patterns and find other files.
+        {"newest named with a wildcard", Gen2002, "", AsksFreshInNewest,
+         "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n"},
+        {"newest named with a DOS wildcard", Gen2002, "", AsksFreshInNewest,
+         "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n"},
+        {"newest named with a control character", Gen2002, "", AsksFreshInNewest,
+         "Files=3\n[Files]\nNext=2\n1=Sun\x01\n2=Tue 101010\n"},
+        {"newest's name held by another slot", Gen2002, Whole2002, AsksFreshInNewest,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n"},
+        {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
         StartWith(c.Generation, std::string("[User]\n") + c.File);
-        std::string folder =
-            c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-        if (c.OnDisk != nullptr) {
-            WriteFakeFile(folder + c.OnDisk, c.Size);
-            Fake.DiskFacts[Lower(folder + c.OnDisk)].Folder = c.Folder;
-        }
+        std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
         const std::string newest = ProfileValue(ConfigFile, "Files", "1");
+        OnDisk(folder, "Tue 101010", c.Generation);
+        WriteSave(folder, "Varnholt " + newest, c.Newest);
+        if (std::string(c.Name) == "newest's main file read-only") {
+            // Restored from a disc: the host cannot write over it.
+            WriteSave(folder, "Varnholt " + newest, ".FLT=100");
+            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".FLT")].ReadOnly = true;
+            WriteSave(folder, "Varnholt " + newest, Others);
+            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".WX")].Size = 0;
+        }
+        Fake.FreeSpace = c.FreeSpace;
+        Fake.FreeSpaceAnswers = c.VolumeAnswers;
+        if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
+        RotatingSave();
+        bool deletes = c.Then == Deletes;
+        EXPECT_EQ(
+            deletes ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+            Fake.Removed);
+        EXPECT_EQ(c.Then == AsksFreshInNewest ? "Mon 143005" : newest,
+                  ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(deletes ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+        EXPECT_EQ(deletes ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+        ASSERT_EQ(1u, HostCalls("save").size());
+        EXPECT_EQ(c.Then == AsksAgain ? "Varnholt " + newest : "Varnholt Mon 143005",
+                  HostCalls("save")[0].Title);
+        DeinitModule();
+    }
+}
+
+// The newest save is the nearest named slot before the cursor, going back
+// round the slots in use: a slot cleared by hand, or one not yet used after
+// "Files" was raised, does not hide it; asked again there, "Next" moves to
+// just past it, so that the slot before "Next" is the save asked last. With
+// none named, there is nothing to miss and the oldest goes.
+TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
+{
+    struct Case {
+        const char* Name;
+        const char* File;    // the cursor is at slot 3
+        const char* Newest;  // not on disk, so asked again; null: none
+        const char* Next;    // after the save
+    };
+    const Case cases[] = {
+        {"the slot before", "Files=5\n[Files]\nNext=3\n2=Sun 000002\n3=Tue 101010\n", "Sun 000002",
+         "3"},
+        {"two slots back", "Files=5\n[Files]\nNext=3\n1=Sun 000001\n3=Tue 101010\n", "Sun 000001",
+         "2"},
+        {"round past the first slot", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n",
+         "Sun 000005", "1"},
+        {"beyond the slots in use is no slot",
+         "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "1"},
+        {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, std::string("[User]\n") + c.File);
+        OnDisk(Folder2002, "Tue 101010", Gen2002);
         RotatingSave();
         EXPECT_EQ(
-            c.Waits ? std::vector<std::string>{} : FilesOf(folder, "Tue 101010", c.Generation),
+            c.Newest ? std::vector<std::string>{} : FilesOf(Folder2002, "Tue 101010", Gen2002),
             Fake.Removed);
-        EXPECT_EQ(c.Waits ? "Mon 143005" : newest, ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(c.Waits ? "Tue 101010" : "Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
         ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ("Varnholt Mon 143005", HostCalls("save")[0].Title);
+        EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
+                  HostCalls("save")[0].Title);
+        EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
         DeinitModule();
     }
 }
 
 // A file of the new save's name was on disk already when the module asked
-// (an older save, after the clock went back): the save counts as on disk at
-// the next save only when the file changed since, in size or in time. After
-// a restart the module does not know what was there, and the other rules
-// hold alone.
+// (an older save, after the clock went back, or the save asked again in
+// place): the save counts as written at the next save only when its main
+// file changed since, in size or in time. After a restart the module does
+// not know what was there, and the other rules hold alone.
 TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
 {
     enum Change { Nothing, SizeOnly, TimeOnly, Both };
@@ -382,15 +484,16 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
         {"unchanged, but the module restarted", Nothing, true, false},
     };
     static Change changes;
-    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
     static std::string file;
-    file = Lower(folder + "Varnholt Mon 143005.FLT");
+    file = Lower(Folder2002 + "Varnholt Mon 143005.FLT");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
         StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
-        OnDisk(folder, "Sun 010101", Gen2002);
-        WriteFakeFile(file, 100);
+        OnDisk(Folder2002, "Old", Gen2002);
+        OnDisk(Folder2002, "Sun 000000", Gen2002);
+        OnDisk(Folder2002, "Sun 010101", Gen2002);
+        OnDisk(Folder2002, "Mon 143005", Gen2002);
         changes = c.HostChanges;
         Host.DuringSave = [] {
             FakeFileFacts& facts = Fake.DiskFacts[file];
@@ -398,7 +501,7 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
             if (changes == TimeOnly || changes == Both) facts.Written++;
         };
         RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
-        ASSERT_EQ(FilesOf(folder, "Old", Gen2002), Fake.Removed);
+        ASSERT_EQ(FilesOf(Folder2002, "Old", Gen2002), Fake.Removed);
         Host.DuringSave = nullptr;
         if (c.Restart) {
             DeinitModule();
@@ -409,27 +512,90 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
         Fake.Removed.clear();
         Fake.Time.Second = 6;
         RotatingSave();
-        EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(folder, "Sun 000000", Gen2002),
+        EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(Folder2002, "Sun 000000", Gen2002),
                   Fake.Removed);
-        EXPECT_EQ(c.Waits ? "Mon 143006" : "Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(c.Waits ? "Sun 000000" : "Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
         EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+        EXPECT_EQ(c.Waits ? "Varnholt Mon 143005" : "Varnholt Mon 143006",
+                  HostCalls("save").back().Title);
         DeinitModule();
     }
 }
 
-// With one slot, the newest save and the oldest are the same: it is replaced
-// while it is on disk, and kept (with nothing deleted) once a save failed.
+// A newest save short of the oldest counts all the same once the host has
+// written it twice running alike: the same files as just before the ask,
+// none empty, the main file of the size it had then; and the saves of that
+// shape after it count too, though the older saves are bigger. A pilot who
+// loads a smaller flight, or whose host stops writing a companion, costs the
+// rotation one interval; a save cut short anew each time holds it.
+TEST_F(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts)
+{
+    struct Case {
+        const char* Name;
+        uint64_t MainSizes[5];  // of the five saves the host writes
+        bool Companions;
+        const char* Asked[5];  // the names of the five saves
+    };
+    const Case cases[] = {
+        {"a smaller flight",
+         {40, 40, 40, 40, 40},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+        {"a companion no longer written",
+         {100, 100, 100, 100, 100},
+         false,
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+        {"cut shorter each time",
+         {40, 30, 20, 15, 10},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
+        {"a smaller flight, then one cut short of it",
+         {40, 40, 40, 19, 19},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
+        {"a whole save",
+         {100, 100, 100, 100, 100},
+         true,
+         {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002,
+                  "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
+        for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
+            OnDisk(Folder2002, name, Gen2002);
+        }
+        Host.FlightFolder = Folder2002;
+        Host.WritesCompanions = c.Companions;
+        for (int i = 0; i < 5; i++) {
+            Host.MainSize = c.MainSizes[i];
+            Fake.Time.Second = static_cast<uint16_t>(10 + i);
+            RotatingSave();
+        }
+        auto saves = HostCalls("save");
+        ASSERT_EQ(5u, saves.size());
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
+        DeinitModule();
+    }
+}
+
+// With one slot there is no newer save to keep: its only save is replaced at
+// every save, also while the host's saves fail.
 TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
 {
     StartWith(Gen2002, "[User]\nFiles=1\n[Files]\n1=Sun 010101\n");
     OnDisk("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 010101", Gen2002);
     RotatingSave();
     EXPECT_EQ(FilesOf("C:\\Sim\\FLIGHTS\\MYFLTS\\", "Sun 010101", Gen2002), Fake.Removed);
-    // The host wrote nothing for Mon 143005.
+    // The host wrote only the main file of Mon 143005, and empty.
+    WriteFakeFile(Folder2002 + "Varnholt Mon 143005.FLT", 0);
     Fake.Removed.clear();
     Fake.Time.Second = 6;
     RotatingSave();
-    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_EQ(std::vector<std::string>{Folder2002 + "Varnholt Mon 143005.FLT"}, Fake.Removed);
     EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", "1"));
     EXPECT_EQ("1", ProfileValue(ConfigFile, "Files", "Next"));
     EXPECT_EQ(2u, HostCalls("save").size());
@@ -438,10 +604,11 @@ TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
 
 // A host whose saves stop writing, or leave empty files as a full disk does:
 // of the saves on disk then, only the one whose turn came with the first
-// failed save goes. While the saves fail the rotation waits in the newest
-// slot, so "Files" names the saves kept and the one asked last; once the
-// host writes again, the folder ends with exactly the last "Files" saves,
-// and nothing the failing host left is deleted.
+// failed save goes. While the saves fail the host is asked again in the
+// newest slot under the name of the first failed save, so "Files" names the
+// saves kept and the one asked last; once the host writes again it writes
+// over what it left there, and the folder ends with exactly the saves that
+// "Files" names.
 TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
 {
     for (uint32_t files : {2u, 3u}) {
@@ -470,22 +637,22 @@ TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
             for (int i = 0; i < 6; i++) save(false);
             // The first of the good saves went; "Files" names the others and
             // the save asked last, which the slot before "Next" holds.
-            int last = good + 5;
             for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
-            EXPECT_EQ(name(last), ProfileValue(ConfigFile, "Files", "1"));
+            EXPECT_EQ(name(good), ProfileValue(ConfigFile, "Files", "1"));
+            for (int s = good + 1; s < second; s++) {
+                EXPECT_EQ("Varnholt " + name(good),
+                          Host.Calls[Host.Calls.size() - second + s].Title);
+            }
             for (int s = 1; s < good; s++) {
                 EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
             }
             EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-            std::set<std::string> failed = Fake.Disk;  // empty files stay
             for (int i = 0; i < good + 1; i++) save(true);
             std::set<std::string> expected;
-            for (int s = second - good; s < second; s++) {
-                for (const std::string& path : FilesOf(folder, name(s), Gen2002))
+            for (uint32_t slot = 1; slot <= files; slot++) {
+                std::string named = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+                for (const std::string& path : FilesOf(folder, named, Gen2002))
                     expected.insert(Lower(path));
-            }
-            for (const std::string& path : failed) {
-                if (Fake.DiskFacts[path].Size == 0) expected.insert(path);
             }
             EXPECT_EQ(expected, Fake.Disk);
             DeinitModule();
@@ -525,6 +692,7 @@ TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
         StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
                                "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
         OnDisk(folder, "Sun 010101", Gen2002);
+        OnDisk(folder, c.Slot, Gen2002);
         RotatingSave();
         EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
                   Fake.Removed);
@@ -545,6 +713,7 @@ TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
         StartWith(Gen2002,
                   "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
         OnDisk(folder, "Sun 010101", Gen2002);
+        OnDisk(folder, std::string(31, 'n'), Gen2002);
         RotatingSave();
         EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002)
                                : std::vector<std::string>{},
@@ -566,6 +735,169 @@ TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)
     ASSERT_EQ(1u, saves.size());
     EXPECT_STREQ("Varnholt Mon 143005", saves[0].TitlePointer);
     EXPECT_STREQ(AutoDescription, saves[0].DescriptionPointer);
+    DeinitModule();
+}
+
+// A fresh name that a slot in use holds, or whose title is the fixed-name
+// save's, compared as the file system compares names, moves on a second at
+// a time, carrying into minutes, hours and the day, until none holds it: the
+// host is never asked to write over a save the module still keeps (the
+// clock went back, daylight saving ended, or a week came round).
+TEST_F(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds)
+{
+    struct Case {
+        const char* Name;
+        uint16_t Day, Hour, Minute, Second;  // the local time
+        const char* Slots;                   // slots 1 and 2; the cursor is at 3
+        const char* AlsoSave;
+        const char* Asked;
+    };
+    const Case cases[] = {
+        {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
+        {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
+        {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
+        {"two in a row held", 1, 14, 30, 5, "1=Mon 143006\n2=Mon 143005\n", "", "Mon 143007"},
+        {"across a minute", 1, 14, 30, 59, "1=Mon 143059\n2=Sun 000000\n", "", "Mon 143100"},
+        {"across an hour", 1, 14, 59, 59, "1=Mon 145959\n2=Sun 000000\n", "", "Mon 150000"},
+        {"across a day", 6, 23, 59, 59, "1=Sat 235959\n2=Sun 000000\n", "", "Sun 000001"},
+        {"the fixed-name save's title", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+         "varnholt mon 143005", "Mon 143006"},
+        {"the fixed-name save's title once made safe", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+         "Varnholt Mon 143005", "Mon 143006"},
+        {"a slot beyond the slots in use holds nothing", 1, 14, 30, 5,
+         "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, std::string("[User]\nFiles=3\nAlsoSave=") + c.AlsoSave +
+                               "\n[Files]\nNext=3\n" + c.Slots);
+        Fake.Time.DayOfWeek = c.Day;
+        Fake.Time.Hour = c.Hour;
+        Fake.Time.Minute = c.Minute;
+        Fake.Time.Second = c.Second;
+        // The newest, slot 2, is whole, so the save goes into the cursor's slot.
+        OnDisk(Folder2002, ProfileValue(ConfigFile, "Files", "2"), Gen2002);
+        RotatingSave();
+        EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", "3"));
+        ASSERT_EQ(1u, HostCalls("save").size());
+        EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+        DeinitModule();
+    }
+}
+
+// Ninety-nine slot names and the fixed-name title hold the hundred seconds
+// ahead: the name moves on past them all, and stays a day-and-time name.
+TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
+{
+    std::string file = "[User]\nFiles=100\nAlsoSave=Varnholt Mon 143144\n[Files]\nNext=100\n";
+    for (int i = 0; i < 99; i++) {
+        char line[32];
+        snprintf(line, sizeof line, "%d=Mon 14%02d%02d\n", i + 1, 30 + (5 + i) / 60, (5 + i) % 60);
+        file += line;
+    }
+    StartWith(Gen2002, file);
+    OnDisk(Folder2002, "Mon 143143", Gen2002);  // the newest, slot 99
+    RotatingSave();
+    EXPECT_EQ("Mon 143145", ProfileValue(ConfigFile, "Files", "100"));
+    EXPECT_EQ("Varnholt Mon 143145", HostCalls("save")[0].Title);
+    DeinitModule();
+}
+
+// The oldest save's file stays on disk after its deletion: held open by
+// another program, its slot keeps its name and the newest is asked again in
+// place, so the deletion is tried again at the next save; made read-only by
+// the pilot (to keep it, or restored from a disc), the pilot keeps the whole
+// save, none of it is deleted, and the rotation goes on.
+TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
+{
+    struct Case {
+        const char* Name;
+        const char* File;  // of the oldest
+        bool ReadOnly;     // else held open
+        const char* Slots;
+    };
+    const Case cases[] = {
+        {"main file held open", ".FLT", false,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
+        {"a companion held open", ".WX", false,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
+        {"held open, with one slot", ".FLT", false, "Files=1\n[Files]\n1=Tue 101010\n"},
+        {"main file read-only", ".FLT", true,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
+        {"a companion read-only", ".RCD", true,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, std::string("[User]\n") + c.Slots);
+        const bool oneSlot = Settings.FileCount == 1;
+        const std::string oldestKey = oneSlot ? "1" : "2";
+        OnDisk(Folder2002, "Sun 010101", Gen2002);
+        OnDisk(Folder2002, "Tue 101010", Gen2002);
+        FakeFileFacts& facts = Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010" + c.File)];
+        (c.ReadOnly ? facts.ReadOnly : facts.HeldOpen) = true;
+        Host.FlightFolder = Folder2002;
+        RotatingSave();
+        auto saves = HostCalls("save");
+        ASSERT_EQ(1u, saves.size());
+        if (c.ReadOnly) {
+            EXPECT_TRUE(Fake.Removed.empty());
+            EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
+            EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", oldestKey));
+            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+            for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+                EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
+            }
+            DeinitModule();
+            continue;
+        }
+        EXPECT_EQ(FilesOf(Folder2002, "Tue 101010", Gen2002), Fake.Removed);
+        EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
+        EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
+        EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+        // The program lets go: the next save deletes what stayed, and the
+        // rotation goes on.
+        facts.HeldOpen = false;
+        Fake.Removed.clear();
+        Fake.Time.Second = 6;
+        RotatingSave();
+        const std::string held = Folder2002 + "Varnholt Tue 101010" + c.File;
+        EXPECT_NE(Fake.Removed.end(), std::find(Fake.Removed.begin(), Fake.Removed.end(), held));
+        EXPECT_EQ(0u, Fake.Disk.count(Lower(held)));
+        EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", oldestKey));
+        EXPECT_EQ(oneSlot ? "1" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+        DeinitModule();
+    }
+}
+
+// A save of a Varnholt name restored from a disc is read-only. When a fresh
+// name is that save's, the host cannot write over it: the newest is then not
+// asked for again under that name but takes a fresh one, the pilot's save
+// stays, and the rotation goes on.
+TEST_F(RotatingSaveTest, AReadOnlyNewestDoesNotStopTheRotation)
+{
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=3\n1=Sun 000000\n2=Sun 010101\n");
+    OnDisk(Folder2002, "Sun 000000", Gen2002);
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Mon 143005", Gen2002);
+    const std::vector<std::string> restored = FilesOf(Folder2002, "Mon 143005", Gen2002);
+    for (const std::string& path : restored) Fake.DiskFacts[Lower(path)].ReadOnly = true;
+    RotatingSave();  // into slot 3, as Mon 143005; the host cannot write there
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "3"));
+    Fake.Time.Second = 10;
+    RotatingSave();  // unchanged since the ask, and read-only: a fresh name
+    EXPECT_EQ("Mon 143010", ProfileValue(ConfigFile, "Files", "3"));
+    EXPECT_EQ("1", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ("Varnholt Mon 143010", HostCalls("save").back().Title);
+    Host.FlightFolder = Folder2002;
+    RotatingSave();  // written again
+    Fake.Time.Second = 20;
+    RotatingSave();
+    EXPECT_EQ("Mon 143020", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    for (const std::string& path : restored) EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
     DeinitModule();
 }
 

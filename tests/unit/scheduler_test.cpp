@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <setjmp.h>
 
 #include "saving/fixed_name_save.h"
 #include "saving/scheduler.h"
@@ -418,6 +419,11 @@ void TickFromInsideTheSave()
     Inside.HostCallsBefore = Host.Calls.size();
     Fake.Tick = Inside.At;
     OnTick(0, 0);
+    // Nor does a tick on another thread meanwhile.
+    uint32_t thread = Fake.ThreadId;
+    Fake.ThreadId = thread + 1;
+    OnTick(0, 0);
+    Fake.ThreadId = thread;
     Inside.HostCallsAfter = Host.Calls.size();
     Inside.RemovedAfter = Fake.Removed.size();
     Inside.TitleAfter = save.TitlePointer;
@@ -462,6 +468,83 @@ TEST_F(Scheduler, ATickInsideASaveStartsNothing)
         Fake.Time.Second = 6;
         TickAt(Inside.At);
         EXPECT_EQ(saves + 2, HostCalls("save").size());
+        DeinitModule();
+    }
+}
+
+// A host whose save call is left by a long jump (or by an exception its own
+// loop catches) never comes back into the module.
+jmp_buf BackToTheLoop;
+int JumpsLeft = 0;
+
+void LeaveByALongJump()
+{
+    if (JumpsLeft == 0) return;
+    JumpsLeft--;
+    longjmp(BackToTheLoop, 1);
+}
+
+// A save that never returns does not stop the schedules: a tick from the
+// host's loop, on the thread that made that save and from a stack no deeper
+// than its tick, takes the run as over, and so do InitModule and
+// DeinitModule; a tick on another thread does not (it cannot tell a run
+// still going from one that ended). Within one interval after the save that
+// never returned, both schedules save again.
+TEST_F(Scheduler, ASaveThatNeverReturnsStopsNoLaterSave)
+{
+    struct Case {
+        const char* Name;
+        uint32_t SaveAt;  // the save left by the jump: rotating at 11 s, fixed at 16 s
+        bool Restart;     // DeinitModule and InitModule after it
+    };
+    const Case cases[] = {
+        {"a rotating save, ticks go on", 11000, false},
+        {"a fixed-name save, ticks go on", 16000, false},
+        {"a rotating save, then a restart", 11000, true},
+        {"a fixed-name save, then a restart", 16000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith("Interval=10\nFiles=3\nAlsoSave=Keep\nAlsoInterval=10\n");
+        Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+        Host.DuringSave = LeaveByALongJump;
+        volatile uint32_t t = 1000;
+        JumpsLeft = 0;
+        for (; t < c.SaveAt; t += 1000) TickAt(t);
+        JumpsLeft = 1;
+        if (setjmp(BackToTheLoop) == 0) {
+            TickAt(t);
+            FAIL() << "the save returned";
+        }
+        ASSERT_EQ(0, JumpsLeft);
+        size_t saves = HostCalls("save").size();
+        const std::string jumped = HostCalls("save").back().Title;
+        if (c.Restart) {
+            DeinitModule();
+            InitModule();
+        } else {
+            // Another thread's tick, at the same depth, starts nothing.
+            Fake.ThreadId = 2002;
+            TickAt(t + 10000);
+            EXPECT_EQ(saves, HostCalls("save").size());
+            Fake.ThreadId = 1001;
+        }
+        // From the test's own frame, as the host's loop ticks from its own.
+        for (uint32_t u = t + 11000; u <= t + 20000; u += 1000) TickAt(u);
+        int rotating = 0, fixed = 0;
+        for (size_t k = saves; k < HostCalls("save").size(); k++) {
+            (HostCalls("save")[k].Title == "Keep" ? fixed : rotating)++;
+        }
+        EXPECT_GE(rotating, 1);
+        EXPECT_GE(fixed, 1);
+        // The save that never returned is the newest, not the oldest: it
+        // stays, and "Next" has moved past it.
+        if (jumped != "Keep") {
+            EXPECT_EQ(1u, Fake.Disk.count(Lower(Host.FlightFolder + jumped + ".FLT"))) << jumped;
+            EXPECT_EQ(jumped, "Varnholt " + ProfileValue(ConfigFile, "Files", "1"));
+            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        }
         DeinitModule();
     }
 }

@@ -23,45 +23,52 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
 
 class CountedWork : public ModuleTest {};
 
-// A save in the steady state: the newest save, in the slot before, is on
-// disk and looked up once (and found: one FindClose); the new save's main
-// file is looked up once before the ask (not there); each of the two slot
-// names in use is folded to capitals, on its own, for each of the two saves
-// checked; the folder is worked out once.
+// A save in the steady state: the newest save (in the slot before) and the
+// oldest (at the cursor) are whole on disk, each read in one listing of the
+// flight folder (a FindFirstFile, a FindNextFile for each further file, a
+// FindClose); the volume is asked its free space once; the oldest's files
+// are deleted; the new save's main file is looked up once before the ask
+// (not there); the two slot names in use are folded to capitals once each,
+// and the new name once; the folder is worked out once.
 TEST_F(CountedWork, OneRotatingSave)
 {
     struct Case {
         HostGeneration Generation;
-        const char* Newest;  // the newest save's main file
+        const char* Folder;
         std::map<std::string, int> Calls;
     };
     const Case cases[] = {
         {Gen98,
-         "C:\\Sim\\PILOTS\\Varnholt Sun 101000.STN",
+         "C:\\Sim\\PILOTS\\",
          {{"remove", 1},
-          {"FindFirstFile", 2},
-          {"FindClose", 1},
-          {"CharUpperBuff", 4},
+          {"FindFirstFile", 3},
+          {"FindClose", 2},
+          {"GetDiskFreeSpaceEx", 1},
+          {"CharUpperBuff", 3},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
         {Gen2002,
-         "C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt Sun 101000.FLT",
+         "C:\\Sim\\FLIGHTS\\MYFLTS\\",
          {{"remove", 6},
-          {"FindFirstFile", 2},
-          {"FindClose", 1},
-          {"CharUpperBuff", 4},
+          {"FindFirstFile", 3},
+          {"FindNextFile", 10},
+          {"FindClose", 2},
+          {"GetDiskFreeSpaceEx", 1},
+          {"CharUpperBuff", 3},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1}}},
         // The 2004 folder: the documents folder, and the language library
         // loaded, read and freed, once.
         {Gen2004,
-         "D:\\Docs\\Flights\\Varnholt Sun 101000.FLT",
+         "D:\\Docs\\Flights\\",
          {{"remove", 6},
-          {"FindFirstFile", 2},
-          {"FindClose", 1},
-          {"CharUpperBuff", 4},
+          {"FindFirstFile", 3},
+          {"FindNextFile", 10},
+          {"FindClose", 2},
+          {"GetDiskFreeSpaceEx", 1},
+          {"CharUpperBuff", 3},
           {"WritePrivateProfileString", 2},
           {"GetLocalTime", 1},
           {"host", 1},
@@ -75,11 +82,19 @@ TEST_F(CountedWork, OneRotatingSave)
         SetUp();
         AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
         SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n10=Sun 101000\n");
-        Fake.Disk.insert(Lower(c.Newest));
+        const bool stn = c.Generation == Gen98;
+        for (const char* name : {"Sun 101010", "Sun 101000"}) {
+            for (const char* ext : {".STN", ".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
+                if ((std::string(ext) == ".STN") == stn) {
+                    WriteFakeFile(std::string(c.Folder) + "Varnholt " + name + ext, 100);
+                }
+            }
+        }
         Start(c.Generation);
         Fake.Calls.clear();
         RotatingSave();
         EXPECT_EQ(c.Calls, Count(Fake.Calls));
+        EXPECT_EQ(stn ? 1u : 6u, Fake.Removed.size());
         DeinitModule();
     }
 }

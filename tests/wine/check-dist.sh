@@ -108,7 +108,7 @@ for needed in "Installing" "Removing" "MODULES" "Varnholt-Guide.html" "Propertie
               "certutil -hashfile Varnholt.dll SHA256" \
               'C:\Program Files (x86)\Microsoft Games\Flight Simulator 9\Modules\' \
               'AppData\Local\VirtualStore\Program Files (x86)\' '%LOCALAPPDATA%\VirtualStore' \
-              "It does not work in Flight Simulator X"; do
+              "It does not work in Flight Simulator X" "Reporting a problem" "winver" "dir /o-d"; do
     grep -qF "$needed" <<<"$readme" || fail "README.txt does not tell '$needed'"
 done
 changes=$(tr -d '\r' < "$dir/CHANGELOG.txt")
