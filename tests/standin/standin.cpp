@@ -26,6 +26,8 @@ const SimHostKind SimHosts[] = {
 static_assert(sizeof SimHosts / sizeof SimHosts[0] == SimGenerationCount, "a row a generation");
 
 static void AdvanceLocalTime(int64_t ms);
+static std::string FlightFolderPath();
+static bool MakeFolders(const std::string& folder);
 
 // The files StandinHoldOpen holds.
 static std::vector<HANDLE> Held;
@@ -206,6 +208,7 @@ bool WriteOneFile(const std::string& path, std::string text, StandinCut cut)
 
 void WriteFlightFiles(const SaveShape& save)
 {
+    MakeFolders(save.Folder);
     bool whole = true;
     std::vector<std::string> files;
     for (const std::string& ext : StandinExtensions()) {
@@ -309,7 +312,8 @@ void __stdcall Save(const char* title, const char* description)
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
     size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
-    std::string folder = Standin.SavesLandIn.empty() ? StandinFlightFolder() : Standin.SavesLandIn;
+    // The host makes its folder only when it writes there.
+    std::string folder = Standin.SavesLandIn.empty() ? FlightFolderPath() : Standin.SavesLandIn;
     bool mainThere = FileExists(folder + title + StandinExtensions()[0]);
     bool writes = Standin.WriteFlightFiles;
     if (writes) WriteOrQueue(title, folder);
@@ -869,11 +873,16 @@ static std::string DocumentsFlightFolder()
     return std::string(documents) + "\\" + sub + "\\";
 }
 
-std::string StandinFlightFolder()
+// Where the generation's saves go, made or not.
+static std::string FlightFolderPath()
 {
     const SimHostKind& host = SimHosts[Standin.Generation];
-    std::string folder =
-        host.FolderBelowRoot ? Standin.Root + host.FolderBelowRoot : DocumentsFlightFolder();
+    return host.FolderBelowRoot ? Standin.Root + host.FolderBelowRoot : DocumentsFlightFolder();
+}
+
+std::string StandinFlightFolder()
+{
+    std::string folder = FlightFolderPath();
     if (!folder.empty()) MakeFolders(folder);
     return folder;
 }

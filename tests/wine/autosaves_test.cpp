@@ -276,10 +276,10 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                  Standin.VolumeAnswers = false;
              },
              none, roomAgain},
-            {"files written an interval and a half late", 3,
-             [] { Standin.WriteLateMs = 15000; }, none, [] { Standin.WriteLateMs = 0; }},
-            {"files written in the next save call", 2, [] { Standin.WriteInNextSave = true; },
-             none, [] { Standin.WriteInNextSave = false; }},
+            {"files written an interval and a half late", 3, [] { Standin.WriteLateMs = 15000; },
+             none, [] { Standin.WriteLateMs = 0; }},
+            {"files written in the next save call", 2, [] { Standin.WriteInNextSave = true; }, none,
+             [] { Standin.WriteInNextSave = false; }},
             {"a scanner that removes new main files", 3,
              [] {
                  Standin.AfterFilesWritten = [](const std::string& folder,
