@@ -726,18 +726,24 @@ void StandinInit()
     Standin.Linkage->InitEntry();
 }
 
-// The host's wall clock runs with its tick counter.
-static void AdvanceLocalTime(int64_t ms)
+SYSTEMTIME StandinTimeAfter(SYSTEMTIME t, int64_t ms)
 {
     FILETIME file;
-    SystemTimeToFileTime(&Standin.Time, &file);
+    SystemTimeToFileTime(&t, &file);
     ULARGE_INTEGER value;
     value.LowPart = file.dwLowDateTime;
     value.HighPart = file.dwHighDateTime;
     value.QuadPart += static_cast<ULONGLONG>(ms * 10000);
     file.dwLowDateTime = value.LowPart;
     file.dwHighDateTime = value.HighPart;
-    FileTimeToSystemTime(&file, &Standin.Time);
+    FileTimeToSystemTime(&file, &t);
+    return t;
+}
+
+// The host's wall clock runs with its tick counter.
+static void AdvanceLocalTime(int64_t ms)
+{
+    Standin.Time = StandinTimeAfter(Standin.Time, ms);
 }
 
 // What the module's own stack held is gone once its handler has returned:

@@ -252,6 +252,8 @@ bool StandinTick(uint32_t ms);
 // Sets the host's local clock back by ms, as a time sync does; its tick
 // counter runs on.
 void StandinStepLocalTimeBack(uint32_t ms);
+// t moved on by ms (back, for a negative number).
+SYSTEMTIME StandinTimeAfter(SYSTEMTIME t, int64_t ms);
 // count times: the clock moves on by ms, then two threads call the
 // registered handler together, each let go at the same moment, as a host
 // (outside what hosts do) that ticks its modules from two threads.

@@ -42,7 +42,7 @@ TEST_F(Autosaves, ASaveLeftByALongJumpIsFollowedBySavesWithinAnInterval)
                              (restart ? ", DeinitEntry and InitEntry after" : ""));
                 Flying(generation, 3, 10, "Keep");
                 AuditState audit;
-                for (int i = 0; i < 3; i++) Audit(&audit, NextSave());
+                AuditedSaves(&audit, 3);
                 // The fixed-name save comes five seconds after the rotating one.
                 if (!fixed) {
                     for (int i = 0; i < 5; i++) StandinTick(1000);
@@ -72,7 +72,7 @@ TEST_F(Autosaves, ASaveLeftByALongJumpIsFollowedBySavesWithinAnInterval)
                 EXPECT_TRUE(keep) << "no fixed-name save within an interval";
                 // And the rotation, with its record, goes on from there.
                 Audit(&audit, LastAsked());
-                for (int i = 0; i < 4; i++) Audit(&audit, NextSave());
+                AuditedSaves(&audit, 4);
                 StandinDeinit();
             }
         }
@@ -137,6 +137,16 @@ protected:
         }
         return false;
     }
+
+    // After save, made when count saves had gone since "Next" was 1, with
+    // "Files" 100: the audit holds, the host was asked to write over no save,
+    // and the cursor moved on.
+    void SavedAfresh(AuditState* audit, const std::string& save, int count)
+    {
+        Audit(audit, save);
+        EXPECT_FALSE(WroteOver(save));
+        EXPECT_EQ(std::to_string((count + 1) % 100 + 1), Setting("Files", "Next"));
+    }
 };
 
 // Daylight saving ends with "Files" 100 and "Interval" 60: the clock goes
@@ -156,10 +166,8 @@ TEST_F(FreshNames, AtDaylightSavingsEndNoSaveOfAnotherTimeIsWrittenOver)
             SCOPED_TRACE("save " + std::to_string(i + 1) + " after the clock went back");
             const std::string name = NextSave();
             const SYSTEMTIME now = Standin.Time;
-            Audit(&audit, name);
-            EXPECT_FALSE(WroteOver(name));
+            SavedAfresh(&audit, name, i);
             if (i < 60) EXPECT_EQ(NameAt(Later(now, 1)), name) << "an hour-old save's name came";
-            EXPECT_EQ(std::to_string((i + 1) % 100 + 1), Setting("Files", "Next"));
         }
         EXPECT_TRUE(AllDifferent(Slots()));
         StandinDeinit();
@@ -178,10 +186,7 @@ TEST_F(FreshNames, AfterAWeeksWrapTheCursorMovesOn)
         AuditState audit;
         for (int i = 0; i < 130; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1));
-            const std::string name = NextSaveAfterAWhile();
-            Audit(&audit, name);
-            EXPECT_FALSE(WroteOver(name));
-            EXPECT_EQ(std::to_string((i + 1) % 100 + 1), Setting("Files", "Next"));
+            SavedAfresh(&audit, NextSaveAfterAWhile(), i);
         }
         EXPECT_TRUE(AllDifferent(Slots()));
         StandinDeinit();
@@ -204,8 +209,7 @@ TEST_F(FreshNames, AFixedNameTitleThatEqualsAComingNameIsNeverAskedByTheRotation
         AuditState audit;
         std::vector<std::string> names;
         for (int i = 0; i < 8; i++) {
-            names.push_back(NextSave());
-            Audit(&audit, names.back());
+            names.push_back(AuditedSave(&audit));
             EXPECT_NE(Folded(keep), Folded("Varnholt " + names.back()));
         }
         EXPECT_EQ("Mon 143027", names[1]);
@@ -340,7 +344,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
             {"the host restarted", 1, [&] { Restart(); }, none, none},
         };
         AuditState audit;
-        for (int i = 0; i < 4; i++) Audit(&audit, NextSave());
+        AuditedSaves(&audit, 4);
         for (int pass = 0; pass < 2; pass++) {
             for (size_t f = 0; f < faults.size(); f++) {
                 const FlightFault& fault = faults[pass == 0 ? f : (f * 7 + 3) % faults.size()];
@@ -350,14 +354,14 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                 audit.CauseLasts = true;
                 for (int i = 0; i < fault.Saves; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " of the fault");
-                    Audit(&audit, NextSave());
+                    AuditedSave(&audit);
                     if (i == 0) fault.AfterFirstSave();
                 }
                 fault.End();
                 for (int i = 0; i < 2; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " after the fault");
                     audit.CauseLasts = StandinWritesPending() != 0;
-                    Audit(&audit, NextSave());
+                    AuditedSave(&audit);
                 }
             }
         }

@@ -262,6 +262,21 @@ protected:
         state->JustStarted = false;
     }
 
+    // The next rotating save, audited; its name.
+    std::string AuditedSave(AuditState* state)
+    {
+        std::string name = NextSave();
+        Audit(state, name);
+        return name;
+    }
+
+    std::vector<std::string> AuditedSaves(AuditState* state, int count)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; i++) names.push_back(AuditedSave(state));
+        return names;
+    }
+
     std::string folder_;
     uint32_t files_ = 0;
     uint32_t intervalMs_ = 0;

@@ -69,19 +69,10 @@ inline std::string NameAt(const SYSTEMTIME& t)
     return name;
 }
 
-// t moved on by seconds (back, for a negative number).
-inline SYSTEMTIME Later(SYSTEMTIME t, int64_t seconds)
+// t moved on by seconds.
+inline SYSTEMTIME Later(const SYSTEMTIME& t, int64_t seconds)
 {
-    FILETIME file;
-    SystemTimeToFileTime(&t, &file);
-    ULARGE_INTEGER value;
-    value.LowPart = file.dwLowDateTime;
-    value.HighPart = file.dwHighDateTime;
-    value.QuadPart += static_cast<ULONGLONG>(seconds * 10000000);
-    file.dwLowDateTime = value.LowPart;
-    file.dwHighDateTime = value.HighPart;
-    FileTimeToSystemTime(&file, &t);
-    return t;
+    return StandinTimeAfter(t, seconds * 1000);
 }
 
 class RealModule : public ::testing::Test {

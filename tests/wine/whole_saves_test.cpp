@@ -52,11 +52,7 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
             Flying(generation, 3, 10);
             Standin.FlightBytes = 4000;
             AuditState audit;
-            std::vector<std::string> good;
-            for (int i = 0; i < 3; i++) {
-                good.push_back(NextSave());
-                Audit(&audit, good.back());
-            }
+            std::vector<std::string> good = AuditedSaves(&audit, 3);
             Standin.MainCut = disk.Main;
             Standin.CompanionCut = disk.Companion;
             Standin.FreeSpaceEx = disk.FreeSpaceEx;
@@ -85,11 +81,7 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
             Standin.FreeSpaceSet = false;
             Standin.VolumeAnswers = true;
             audit.CauseLasts = false;
-            std::vector<std::string> again;
-            for (int i = 0; i < 4; i++) {
-                again.push_back(NextSave());
-                Audit(&audit, again.back());
-            }
+            std::vector<std::string> again = AuditedSaves(&audit, 4);
             EXPECT_EQ(FilesOf({again[1], again[2], again[3]}), ListFolder(folder_));
             StandinDeinit();
         }
@@ -124,14 +116,13 @@ TEST_F(WholeSaves, ASmallerFlightOrALostCompanionHoldsTheRotationOneIntervalAtMo
                 Flying(generation, files, 10);
                 Standin.FlightBytes = 4000;
                 AuditState audit;
-                for (uint32_t i = 0; i < files; i++) Audit(&audit, NextSave());
+                AuditedSaves(&audit, files);
                 Standin.FlightBytes = change.FlightBytes;
                 if (change.DropsCompanion) Standin.DropsCompanion = StandinExtensions()[1];
                 std::vector<std::string> after;
                 uint32_t held = 0;
                 for (uint32_t i = 0; i < 2 * files + 2; i++) {
-                    after.push_back(NextSave());
-                    Audit(&audit, after.back());
+                    after.push_back(AuditedSave(&audit));
                     if (i > 0 && after[i] == after[i - 1]) held++;
                 }
                 EXPECT_LE(held, 1u) << "saves asked again in place";
@@ -161,18 +152,13 @@ TEST_F(WholeSaves, AReadOnlyOldestLeavesTheRotation)
         SCOPED_TRACE(StandinTitle(generation));
         Flying(generation, 3, 10);
         AuditState audit;
-        std::vector<std::string> good;
-        for (int i = 0; i < 3; i++) {
-            good.push_back(NextSave());
-            Audit(&audit, good.back());
-        }
+        std::vector<std::string> good = AuditedSaves(&audit, 3);
         StandinMakeReadOnly("Varnholt " + good[0]);
         const std::vector<std::string> restored = StandinSaveFiles(folder_, "Varnholt " + good[0]);
         std::vector<std::string> next;
         for (int i = 0; i < 5; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " after the restore");
-            next.push_back(NextSave());
-            Audit(&audit, next.back());
+            next.push_back(AuditedSave(&audit));
             EXPECT_NE(good[0], next.back());
             EXPECT_EQ(restored, StandinSaveFiles(folder_, "Varnholt " + good[0]));
             EXPECT_EQ(std::to_string((i + 1) % 3 + 1), Setting("Files", "Next"));
@@ -208,8 +194,7 @@ TEST_F(WholeSaves, AReadOnlyNewestDoesNotStopTheRotation)
         std::vector<std::string> next;
         for (int i = 0; i < 6; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " after the restore");
-            next.push_back(NextSave());
-            Audit(&audit, next.back());
+            next.push_back(AuditedSave(&audit));
             for (const std::string& name : disc) EXPECT_NE(name, next.back());
             EXPECT_TRUE(StandinWholeOnDisk("Varnholt " + next.back()));
             if (i == 0) {
@@ -237,20 +222,19 @@ protected:
     {
         Flying(generation, 3, 10);
         AuditState audit;
-        for (int i = 0; i < 3; i++) Audit(&audit, NextSave());
+        AuditedSaves(&audit, 3);
         start();
         audit.CauseLasts = true;
         for (int i = 0; i < faulty; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " under the fault");
-            Audit(&audit, NextSave());
+            AuditedSave(&audit);
         }
         end();
         std::vector<std::string> after;
         for (int i = 0; i < 5; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " after the fault");
             audit.CauseLasts = StandinWritesPending() != 0;
-            after.push_back(NextSave());
-            Audit(&audit, after.back());
+            after.push_back(AuditedSave(&audit));
         }
         EXPECT_EQ(FilesOf({after[2], after[3], after[4]}), ListFolder(folder_));
         StandinDeinit();
@@ -327,24 +311,19 @@ TEST_F(Leftovers, AHostThatSavesElsewhereLeavesOneSaveThere)
             CreateDirectoryA(elsewhere.substr(0, elsewhere.size() - 1).c_str(), nullptr);
             AuditState audit;
             if (!fresh) {
-                for (int i = 0; i < 3; i++) Audit(&audit, NextSave());
+                AuditedSaves(&audit, 3);
             }
             Standin.SavesLandIn = elsewhere;
             audit.CauseLasts = true;
             std::vector<std::string> asked;
             for (int i = 0; i < 12; i++) {
-                asked.push_back(NextSave());
-                Audit(&audit, asked.back());
+                asked.push_back(AuditedSave(&audit));
                 EXPECT_EQ(asked[0], asked.back());
             }
             EXPECT_EQ(FilesOf({asked[0]}), ListFolder(elsewhere));
             Standin.SavesLandIn.clear();
             audit.CauseLasts = false;
-            std::vector<std::string> after;
-            for (int i = 0; i < 5; i++) {
-                after.push_back(NextSave());
-                Audit(&audit, after.back());
-            }
+            std::vector<std::string> after = AuditedSaves(&audit, 5);
             EXPECT_EQ(asked[0], after[0]);  // written at last where the module looks
             EXPECT_EQ(FilesOf({after[2], after[3], after[4]}), ListFolder(folder_));
             StandinDeinit();
@@ -438,8 +417,7 @@ TEST_F(FilesRecord, AFreshInstallWhoseSavesFailNamesOnlyTheSaveAskedLast)
         audit.CauseLasts = true;
         std::vector<std::string> asked;
         for (int i = 0; i < 10; i++) {
-            asked.push_back(NextSave());
-            Audit(&audit, asked.back());
+            asked.push_back(AuditedSave(&audit));
             EXPECT_EQ(asked[0], asked.back());
         }
         EXPECT_EQ(asked[0], Slot(1));
@@ -447,7 +425,7 @@ TEST_F(FilesRecord, AFreshInstallWhoseSavesFailNamesOnlyTheSaveAskedLast)
         EXPECT_EQ("2", Setting("Files", "Next"));
         Standin.WriteFlightFiles = true;
         audit.CauseLasts = false;
-        for (int i = 0; i < 3; i++) Audit(&audit, NextSave());
+        AuditedSaves(&audit, 3);
         EXPECT_EQ("4", Setting("Files", "Next"));
         StandinDeinit();
     }
@@ -462,11 +440,10 @@ TEST_F(FilesRecord, FilesRaisedWhileSavesFailNamesOnlyTheSaveAskedLast)
         SCOPED_TRACE(StandinTitle(generation));
         Flying(generation, 3, 10);
         AuditState audit;
-        std::vector<std::string> good = {NextSave(), NextSave()};
+        std::vector<std::string> good = AuditedSaves(&audit, 2);
         Standin.WriteFlightFiles = false;
         audit.CauseLasts = true;
-        std::vector<std::string> failed = {NextSave(), NextSave()};
-        Audit(&audit, failed.back());
+        std::vector<std::string> failed = AuditedSaves(&audit, 2);
         Restart(8);
         audit.JustStarted = true;
         for (int i = 0; i < 10; i++) {
@@ -483,31 +460,28 @@ TEST_F(FilesRecord, FilesRaisedWhileSavesFailNamesOnlyTheSaveAskedLast)
     }
 }
 
-// While the host's saves write nothing, the pilot clears the slot before
-// "Next" by hand and restarts the host. The newest save is then the nearest
-// named slot before it, a whole one: at most the oldest goes, and the save
-// the pilot took out of the rotation stays his.
+// One whole save, then the host's saves write nothing; the pilot clears the
+// slot before "Next" by hand (the save asked last, which never came) and
+// restarts the host. The newest save is then the nearest named slot before
+// it, the one whole save: it stays, whatever the rotation's turn, while
+// every save fails.
 TEST_F(FilesRecord, TheSlotBeforeNextClearedByHandWhileSavesFail)
 {
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
         Flying(generation, 3, 10);
         AuditState audit;
-        std::vector<std::string> good;
-        for (int i = 0; i < 3; i++) {
-            good.push_back(NextSave());
-            Audit(&audit, good.back());
-        }
+        const std::string good = AuditedSave(&audit);
         Standin.WriteFlightFiles = false;
         audit.CauseLasts = true;
-        for (int i = 0; i < 2; i++) Audit(&audit, NextSave());
+        AuditedSaves(&audit, 3);
         WriteSetting("Files", std::to_string(SlotBeforeNext()).c_str(), "");
         Restart();
         audit.JustStarted = true;
         for (int i = 0; i < 6; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " after the slot was cleared");
-            Audit(&audit, NextSave());
-            EXPECT_TRUE(StandinWholeOnDisk("Varnholt " + good[2]));
+            AuditedSave(&audit);
+            EXPECT_TRUE(StandinWholeOnDisk("Varnholt " + good));
         }
         StandinDeinit();
     }
