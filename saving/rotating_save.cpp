@@ -18,11 +18,11 @@ char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
-// A save into the cursor's slot whose host call has not returned. A host
-// whose save is left by a long jump, or by an exception its own loop
-// catches, never returns into the module, and "Next" is never moved on: the
-// next save moves it on as that one would have, rather than take the save
-// asked last for the oldest and delete it.
+// A save whose host call has not returned. A host whose save is left by a
+// long jump, or by an exception its own loop catches, never returns into the
+// module, and "Next" is never moved past the slot asked: the next save moves
+// it on as that one would have, rather than take the save asked last for the
+// oldest and delete it.
 struct UnreturnedSaveRecord {
     bool Set;
     uint32_t Slot;
@@ -227,40 +227,39 @@ void BuildTitle(char* dest, uint32_t slot)
     SlotTitle(dest, slot);
 }
 
-static void MoveCursorOn(uint32_t cursor)
+// The cursor just past the slot asked last, so that the slot before "Next"
+// is always the save asked last.
+static void MoveCursorPast(uint32_t slot)
 {
-    Settings.SlotCursor = cursor + 1 >= Settings.FileCount ? 0 : cursor + 1;
+    Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
 }
 
 static void FinishUnreturnedSave()
 {
     const UnreturnedSaveRecord& save = UnreturnedSave;
-    if (save.Set && save.Slot == Settings.SlotCursor && save.Slot < MaxFileCount &&
+    if (save.Set && save.Slot < MaxFileCount &&
         TextEquals(save.Name, Settings.SlotNames[save.Slot], SlotNameSize)) {
-        MoveCursorOn(save.Slot);
+        MoveCursorPast(save.Slot);
     }
     UnreturnedSave = UnreturnedSaveRecord();
 }
 
-// Records the slot's name and asks the host to save there; intoCursor: the
-// save takes the cursor's slot, and the cursor moves on after it.
-static void AskInSlot(uint32_t slot, bool intoCursor)
+// Records the slot's name and asks the host to save there.
+static void AskInSlot(uint32_t slot)
 {
     char key[NumberTextSize];
     FormatInt(key, static_cast<int32_t>(slot + 1));
     SlotTitle(RotatingTitle, slot);
     WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
-    if (intoCursor) {
-        UnreturnedSave.Set = true;
-        UnreturnedSave.Slot = slot;
-        TextCopyCut(UnreturnedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
-    }
+    UnreturnedSave.Set = true;
+    UnreturnedSave.Slot = slot;
+    TextCopyCut(UnreturnedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
     SaveFlight(RotatingTitle, AutoDescription);
     UnreturnedSave.Set = false;
 }
 
 // A fresh name for the slot, recorded, and the save asked there.
-static void AskFresh(const SlotView& view, uint32_t slot, const char* folder, bool intoCursor)
+static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
 {
     NameSlot(view, slot);
     char path[FlightPathSize];
@@ -269,7 +268,7 @@ static void AskFresh(const SlotView& view, uint32_t slot, const char* folder, bo
     } else {
         ForgetAsk();
     }
-    AskInSlot(slot, intoCursor);
+    AskInSlot(slot);
 }
 
 // The newest save asked again under its own name, so that the host writes
@@ -282,19 +281,19 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
 {
     bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
     if (!SlotOwnsSave(view, slot) || readOnlyMain) {
-        AskFresh(view, slot, folder, false);
+        AskFresh(view, slot, folder);
         return;
     }
     NoteAskAgain(Settings.SlotNames[slot], files);
-    AskInSlot(slot, false);
+    AskInSlot(slot);
 }
 
-// One save in the rotation's turn; answers whether it went into the cursor's
-// slot. The oldest save goes only once the newest is whole, and where a file
-// of it stays (held open by another program), its slot keeps its name so
-// that the deletion is tried again. A save with a read-only file is the
-// pilot's: it stays, and the slot takes the new name.
-static bool SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder)
+// One save in the rotation's turn; answers the slot asked. The oldest save
+// goes only once the newest is whole, and where a file of it stays (held
+// open by another program), its slot keeps its name so that the deletion is
+// tried again. A save with a read-only file is the pilot's: it stays, and
+// the slot takes the new name.
+static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder)
 {
     uint32_t newest = NewestSlot(view, cursor);
     SaveFiles newestFiles = newest != NoSlot ? ListSlot(view, newest, folder) : NoSaveFiles();
@@ -302,7 +301,7 @@ static bool SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder
     if (newest != NoSlot &&
         !NewestSaveWhole(Settings.SlotNames[newest], newestFiles, oldestFiles, folder)) {
         AskAgain(view, newest, newestFiles, folder);
-        return false;
+        return newest;
     }
     if (!oldestFiles.ReadOnly && !DeleteSavedFlight(cursor, folder, oldestFiles)) {
         if (newest == NoSlot) {
@@ -310,10 +309,10 @@ static bool SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder
             newestFiles = oldestFiles;
         }
         AskAgain(view, newest, newestFiles, folder);
-        return false;
+        return newest;
     }
-    AskFresh(view, cursor, folder, true);
-    return true;
+    AskFresh(view, cursor, folder);
+    return cursor;
 }
 
 void RotatingSave()
@@ -326,15 +325,18 @@ void RotatingSave()
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];
     const char* folder = ResolveFlightFolder(folderPath) ? folderPath : 0;
-    bool moved = true;
+    uint32_t asked = cursor;
     if (folder != 0) {
-        moved = SaveInTurn(view, cursor, folder);
+        asked = SaveInTurn(view, cursor, folder);
     } else {
-        AskFresh(view, cursor, folder, true);
+        AskFresh(view, cursor, folder);
     }
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at the slot asked, whose name it already
-    // holds, or, while the rotation waits, just past it.
-    if (moved) MoveCursorOn(cursor);
+    // holds. Past a save asked again in the newest slot, the cursor stays
+    // where it was, unless that slot was further back (after "Files" was
+    // raised or a slot was cleared): then it moves back to just past it,
+    // onto an empty slot.
+    MoveCursorPast(asked);
     WriteSlotCursor(Module.ConfigPath);
 }

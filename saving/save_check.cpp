@@ -19,9 +19,23 @@ struct AskedSaveRecord {
 
 static AskedSaveRecord AskedSave;
 
+// The files and main-file size of a save that counted though short of the
+// oldest, written twice alike: the flight as it now is. The fresh saves after
+// it are measured against it, not only against the older, bigger saves the
+// rotation still holds, so that a smaller flight costs one interval, not one
+// for each of those.
+struct ShapeRecord {
+    bool Set;
+    uint32_t Found;
+    uint64_t MainSize;
+};
+
+static ShapeRecord FlightShape;
+
 void ResetSaveCheck()
 {
     AskedSave = AskedSaveRecord();
+    FlightShape = ShapeRecord();
 }
 
 void ForgetAsk()
@@ -119,11 +133,11 @@ static bool RecordOf(const char* name)
 }
 
 // The record is of this save, and its main file is as it was then: the host
-// wrote nothing over it. A record whose lookup failed proves nothing either.
+// wrote nothing over it. A record whose lookup failed knows nothing of what
+// was there, as after a restart: the other rules hold alone.
 static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
 {
-    if (!RecordOf(name)) return false;
-    if (AskedSave.Failed) return true;
+    if (!RecordOf(name) || AskedSave.Failed) return false;
     const OsFileFacts& then = AskedSave.Main;
     const OsFileFacts& now = newest.Main;
     return (AskedSave.Found & MainFileBit) != 0 && then.SizeLow == now.SizeLow &&
@@ -131,12 +145,12 @@ static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
            then.WrittenHigh == now.WrittenHigh;
 }
 
-// Every file the oldest has, the newest has, filled where the oldest's is,
-// and its main file at least half the oldest's.
-static bool ShortOf(const SaveFiles& newest, const SaveFiles& oldest)
+// Short of a save with files found and filled and a main file of mainSize:
+// not every file it has, not filled where it is, or a main file under half.
+static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled, uint64_t mainSize)
 {
-    if ((oldest.Found & ~newest.Found) != 0 || (oldest.Filled & ~newest.Filled) != 0) return true;
-    return newest.Sizes[0] < oldest.Sizes[0] - oldest.Sizes[0] / 2;
+    if ((found & ~newest.Found) != 0 || (filled & ~newest.Filled) != 0) return true;
+    return newest.Sizes[0] < mainSize - mainSize / 2;
 }
 
 // The host wrote this save twice running alike: the same files as just
@@ -167,5 +181,16 @@ bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const Save
     if (oldest.Answer == OsLookupFailed) return false;
     if (oldest.Found == 0) return true;
     if (!RoomForWholeSave(folder, oldest)) return false;
-    return !ShortOf(newest, oldest) || WrittenTwiceAlike(newestName, newest);
+    if (!ShortOf(newest, oldest.Found, oldest.Filled, oldest.Sizes[0])) {
+        FlightShape.Set = false;
+        return true;
+    }
+    if (WrittenTwiceAlike(newestName, newest)) {
+        FlightShape.Set = true;
+        FlightShape.Found = newest.Found;
+        FlightShape.MainSize = newest.Sizes[0];
+        return true;
+    }
+    return FlightShape.Set &&
+           !ShortOf(newest, FlightShape.Found, FlightShape.Found, FlightShape.MainSize);
 }

@@ -43,10 +43,12 @@ void ForgetAsk();
 // answered, its main file is there and not empty, the host wrote it since the
 // ask, and measured against the oldest save about to be deleted (none:
 // Found 0), the disk had room for a whole save and it is not short of the
-// oldest, or the host wrote it twice running alike. Asks the volume of folder
-// its free space at most once.
+// oldest, or the host wrote it twice running alike (and so then the saves of
+// that shape after it). Asks the volume of folder its free space at most
+// once.
 bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
                      const char* folder);
 
-// Puts the record of the last ask back as at library load.
+// Puts the record of the last ask and of the flight's shape back as at
+// library load.
 void ResetSaveCheck();

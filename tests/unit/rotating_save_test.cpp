@@ -423,8 +423,9 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
 
 // The newest save is the nearest named slot before the cursor, going back
 // round the slots in use: a slot cleared by hand, or one not yet used after
-// "Files" was raised, does not hide it. With none named, there is nothing to
-// miss and the oldest goes.
+// "Files" was raised, does not hide it; asked again there, "Next" moves to
+// just past it, so that the slot before "Next" is the save asked last. With
+// none named, there is nothing to miss and the oldest goes.
 TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
 {
     struct Case {
@@ -437,9 +438,9 @@ TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
         {"the slot before", "Files=5\n[Files]\nNext=3\n2=Sun 000002\n3=Tue 101010\n", "Sun 000002",
          "3"},
         {"two slots back", "Files=5\n[Files]\nNext=3\n1=Sun 000001\n3=Tue 101010\n", "Sun 000001",
-         "3"},
+         "2"},
         {"round past the first slot", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n",
-         "Sun 000005", "3"},
+         "Sun 000005", "1"},
         {"beyond the slots in use is no slot",
          "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "1"},
         {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "4"},
@@ -524,43 +525,58 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
 
 // A newest save short of the oldest counts all the same once the host has
 // written it twice running alike: the same files as just before the ask,
-// none empty, the main file of the size it had then. A pilot who loads a
-// smaller flight, or whose host stops writing a companion, costs the
-// rotation one interval; a save cut short anew each time costs it nothing.
+// none empty, the main file of the size it had then; and the saves of that
+// shape after it count too, though the older saves are bigger. A pilot who
+// loads a smaller flight, or whose host stops writing a companion, costs the
+// rotation one interval; a save cut short anew each time holds it.
 TEST_F(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts)
 {
     struct Case {
         const char* Name;
-        uint64_t MainSizes[3];  // of the three saves the host writes
+        uint64_t MainSizes[5];  // of the five saves the host writes
         bool Companions;
-        const char* Asked[3];  // the names of the three saves
+        const char* Asked[5];  // the names of the five saves
     };
     const Case cases[] = {
-        {"a smaller flight", {40, 40, 40}, true, {"Mon 143010", "Mon 143010", "Mon 143012"}},
+        {"a smaller flight",
+         {40, 40, 40, 40, 40},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
         {"a companion no longer written",
-         {100, 100, 100},
+         {100, 100, 100, 100, 100},
          false,
-         {"Mon 143010", "Mon 143010", "Mon 143012"}},
-        {"cut shorter each time", {40, 30, 20}, true, {"Mon 143010", "Mon 143010", "Mon 143010"}},
-        {"a whole save", {100, 100, 100}, true, {"Mon 143010", "Mon 143011", "Mon 143012"}},
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+        {"cut shorter each time",
+         {40, 30, 20, 15, 10},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
+        {"a smaller flight, then one cut short of it",
+         {40, 40, 40, 19, 19},
+         true,
+         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
+        {"a whole save",
+         {100, 100, 100, 100, 100},
+         true,
+         {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Older\n3=Sun 010101\n");
-        OnDisk(Folder2002, "Old", Gen2002);
-        OnDisk(Folder2002, "Older", Gen2002);
-        OnDisk(Folder2002, "Sun 010101", Gen2002);
+        StartWith(Gen2002,
+                  "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
+        for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
+            OnDisk(Folder2002, name, Gen2002);
+        }
         Host.FlightFolder = Folder2002;
         Host.WritesCompanions = c.Companions;
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 5; i++) {
             Host.MainSize = c.MainSizes[i];
             Fake.Time.Second = static_cast<uint16_t>(10 + i);
             RotatingSave();
         }
         auto saves = HostCalls("save");
-        ASSERT_EQ(3u, saves.size());
-        for (int i = 0; i < 3; i++)
+        ASSERT_EQ(5u, saves.size());
+        for (int i = 0; i < 5; i++)
             EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
         DeinitModule();
     }
