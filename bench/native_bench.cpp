@@ -113,20 +113,21 @@ void RotatingSaveStep()
     TrimRecords();
 }
 
-// What a rotating save in the 2004 generation is meant to do, on the fake:
-// the clock read for the new name; the flight folder worked out afresh (the
-// documents folder, and the host's language library loaded, read and
-// freed); the check that the newest save is on disk (its main file looked
-// up, and the slot names folded to capitals once for each of the two saves
-// checked, the newest and the oldest); the old save's six files removed;
-// the slot's new name written; the new save's main file looked up before
-// the ask; the host asked to save; and the cursor written. The paths, names
-// and values are made beforehand, so that only the calls are timed. The
-// host's save writes the six files the next step removes, and the newest
-// save's main file stays on disk, as in flight.
+// What a rotating save in the 2004 generation is meant to do, on the fake,
+// in the steady state, where the newest save and the oldest are both whole
+// on disk: the flight folder worked out afresh (the documents folder, and
+// the host's language library loaded, read and freed); the ten slot names
+// folded to capitals once; the newest save and the oldest each read in one
+// listing of the folder; the volume asked its free space; the oldest's six
+// files removed; the clock read and the new name folded once; the slot's
+// new name written; the new save's main file looked up before the ask (not
+// there yet); the host asked to save; and the cursor written. The paths,
+// names and values are made beforehand, so that only the calls are timed.
+// The host's save writes the six files the next step lists and removes, and
+// the newest save stays on disk, as in flight.
 const char* const Extensions[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
 std::vector<std::string> OldSaveFiles;
-std::string LanguageLibrary, NewestMainFile, AskedMainFile;
+std::string LanguageLibrary, NewestPattern, OldestPattern, AskedMainFile;
 char SlotTable[10][SlotNameSize];
 int Turn;
 
@@ -145,7 +146,8 @@ void SaveCallsReady()
             if (i == 5) OldSaveFiles.push_back(path);
         }
     }
-    NewestMainFile = FlightFolder + "Varnholt Mon 143004.FLT";
+    NewestPattern = FlightFolder + "Varnholt Mon 143004.*";
+    OldestPattern = FlightFolder + "Varnholt Mon 143005.*";
     AskedMainFile = FlightFolder + "Varnholt Mon 143105.FLT";
     LanguageLibrary = std::string(Module.RootDir) + "language.dll";
 }
@@ -160,13 +162,24 @@ void FoldSlotNames()
     benchmark::DoNotOptimize(folded);
 }
 
+// A listing's least use of each file it finds: its size taken.
+void TakeSize(const char*, const OsFileFacts& facts, void* context)
+{
+    *static_cast<uint64_t*>(context) += facts.SizeLow;
+}
+
+uint64_t ListedBytes(const std::string& pattern)
+{
+    uint64_t bytes = 0;
+    benchmark::DoNotOptimize(OsListFiles(pattern.c_str(), TakeSize, &bytes));
+    return bytes;
+}
+
 void SaveCallsStep()
 {
     static const char* const names[] = {"Mon 143005", "Mon 143105"};
     static const char* const nexts[] = {"4", "5"};
     TrimRecords();
-    OsLocalTime time;
-    OsGetLocalTime(&time);
     char folder[FlightPathSize];
     Module.GetFolderPath(0, DocumentsFolderId, 0, 0, folder);
     OsModule language = OsLoadLibrary(LanguageLibrary.c_str());
@@ -174,14 +187,21 @@ void SaveCallsStep()
         OsLoadString(language, LanguageStringId, folder, LanguageStringSize);
         OsFreeLibrary(language);
     }
-    OsFileFacts facts;
-    benchmark::DoNotOptimize(OsFindFile(NewestMainFile.c_str(), &facts));
     FoldSlotNames();
-    FoldSlotNames();
+    benchmark::DoNotOptimize(ListedBytes(NewestPattern));
+    benchmark::DoNotOptimize(ListedBytes(OldestPattern));
+    uint64_t free = 0;
+    benchmark::DoNotOptimize(OsGetFreeSpace(FlightFolder.c_str(), &free));
     for (const std::string& path : OldSaveFiles) OsRemoveFile(path.c_str());
+    OsLocalTime time;
+    OsGetLocalTime(&time);
     Turn ^= 1;
-    OsWritePrivateProfileString("Files", "4", names[Turn], Config);
+    char name[SlotNameSize];
+    memcpy(name, names[Turn], sizeof "Mon 143005");
+    OsCharUpper(name, static_cast<uint32_t>(strlen(name)));
+    OsFileFacts facts;
     benchmark::DoNotOptimize(OsFindFile(AskedMainFile.c_str(), &facts));
+    OsWritePrivateProfileString("Files", "4", names[Turn], Config);
     SaveFlight("Varnholt Mon 143005", AutoDescription);
     OsWritePrivateProfileString("Files", "Next", nexts[Turn], Config);
 }
@@ -306,16 +326,35 @@ void Measure(const Figure& figure, VerdictCount* count)
     printf("\n");
 }
 
-// The save's figure is that of saves that delete their oldest. With ten
-// slots the fake's disk then holds ten saves' files and no more; while the
-// rotation waits, it would hold one more save at each save.
+// The save's figures are those of saves that check the newest and delete
+// their oldest, both whole on disk. With ten slots the fake's disk then
+// holds ten saves' files and no more, and each save past the first ten
+// removes six files; while the rotation waited, it would hold one more save
+// at each save and remove nothing.
 bool SavesDeleteTheirOldest()
 {
     SaveReady();
-    for (int i = 0; i < 30; i++) RotatingSaveStep();
-    size_t files = Fake.Disk.size();
+    for (int i = 0; i < 10; i++) RotatingSaveStep();
+    Fake.Removed.clear();
+    for (int i = 0; i < 20; i++) RotatingSaveStep();
+    bool deleted = Fake.Disk.size() == 10 * 6 && Fake.Removed.size() == 20 * 6;
     DeinitModule();
-    return files == 10 * 6;
+    return deleted;
+}
+
+// The base finds the same: both saves whole, six files of 100 bytes each,
+// listed, and the oldest's six removed at every step.
+bool BaseListsAndDeletes()
+{
+    SaveCallsReady();
+    bool whole = true;
+    for (int i = 0; i < 5; i++) {
+        whole = whole && ListedBytes(NewestPattern) == 600 && ListedBytes(OldestPattern) == 600;
+        SaveCallsStep();
+    }
+    whole = whole && Fake.Disk.size() == 10 * 6 && Fake.Removed.size() == 5 * 6;
+    DeinitModule();
+    return whole;
 }
 
 }  // namespace
@@ -324,6 +363,10 @@ int main()
 {
     if (!SavesDeleteTheirOldest()) {
         fprintf(stderr, "native_bench: the rotating saves did not delete their oldest\n");
+        return 1;
+    }
+    if (!BaseListsAndDeletes()) {
+        fprintf(stderr, "native_bench: the save's base did not find both saves whole\n");
         return 1;
     }
     printf(

@@ -5,11 +5,13 @@
 //   - a start with "Files" 100, beside its profile reads and writes made
 //     directly;
 //   - a rotating save, without the host's own save handler (timed inside the
-//     stand-in and taken out), beside what a save in the 2004 generation is
-//     meant to do: work the flight folder out afresh (the documents folder,
-//     the host's language library), check that the newest save is on disk
-//     (two lookups, two case foldings of the slot names), read the clock,
-//     delete the old save's six files and make two profile writes.
+//     stand-in and taken out), beside what a saving tick in the 2004
+//     generation is meant to do: read the clock and take the run mark, work
+//     the flight folder out afresh (the documents folder, the host's
+//     language library), read the newest save and the oldest in one listing
+//     each, ask the volume's free space, delete the oldest's six files, fold
+//     the slot names and the new name, look the new save's main file up and
+//     make two profile writes.
 // The machines are shared and noisy: in every round the module's work and
 // its base run side by side, in turns first, and the verdict comes from the
 // rounds' ratios as bench/ratios.h tells. Nothing here fails on a time; the
@@ -18,6 +20,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,15 @@ double CountsToSeconds(int64_t counts)
     return static_cast<double>(counts) / frequency.QuadPart;
 }
 
-double TimeCalls(HostTickHandler volatile handler, int calls)
+// One loop for both halves, so that where the compiler puts it counts the
+// same for each, and a call through a pointer read afresh each time, as the
+// host calls its handlers: inlined with a handler it knows, the compiler
+// would turn the base's call into a direct one, cheaper than the host's.
+__attribute__((noipa)) double TimeCalls(HostTickHandler handler, int calls)
 {
+    HostTickHandler volatile target = handler;
     double start = Seconds();
-    for (int i = 0; i < calls; i++) handler(0, 0);
+    for (int i = 0; i < calls; i++) target(0, 0);
     return Seconds() - start;
 }
 
@@ -207,21 +215,23 @@ int StartWithAHundredSlots(const std::string& root)
     Stop();
     return 0;
 }
-// What a 2004 save does beside its file operations, made directly: it works
-// the flight folder out afresh on every save, on purpose, and checks that
-// the newest save is on disk before it deletes the oldest
-// (docs/performance.md).
+// What a 2004 saving tick is meant to do, made directly, in its parts: it
+// works the flight folder out afresh on every save, on purpose, and reads
+// the newest save and the oldest, both whole on disk, before it deletes the
+// oldest (docs/performance.md).
 struct SaveWork {
     double Documents = 0;  // the documents folder, through SHFolder.DLL
     double Language = 0;   // the language library: load, one string, free
-    double Check = 0;      // the on-disk check: two lookups, two case foldings
+    double Check = 0;      // two listings, the free space, one lookup, the foldings
+    double Files = 0;      // six deletions, two profile writes, the clocks and the run mark
     void Add(const SaveWork& more)
     {
         Documents += more.Documents;
         Language += more.Language;
         Check += more.Check;
+        Files += more.Files;
     }
-    double Total() const { return Documents + Language + Check; }
+    double Total() const { return Documents + Language + Check + Files; }
 };
 
 void WriteSaveFiles(const std::string& stem)
@@ -234,43 +244,60 @@ void WriteSaveFiles(const std::string& stem)
     }
 }
 
-// The file operations a rotating save needs: the clock read for the new
-// name, the old save's six files deleted (as the module deletes them, with
-// remove) and two profile writes, the slot's new name and the cursor. Each
-// write changes its value, as the module's do: Wine leaves the file alone
-// when a write changes nothing.
-double NecessaryOperations(const std::string& stem, const std::string& config, int saves)
+// The base's saves, beside the module's in the same folder: the newest on
+// disk throughout, the oldest written afresh before each save (as the
+// host's save writes the module's), and the new save's main file, which is
+// not there yet, as in flight.
+struct DirectFiles {
+    std::string Folder, Newest, Oldest, Asked;
+};
+
+// One save's files read in one listing, as the module reads them: its title
+// with any extension, FindNextFileA until it answers that none is left, the
+// last error asked to tell that from a failure, and FindClose. Answers the
+// files found, 0 when none were.
+int ListSave(const std::string& stem)
 {
-    static int written = 0;
-    double total = 0;
-    for (int i = 0; i < saves; i++) {
-        WriteSaveFiles(stem);
-        written++;
-        char name[32], next[16];
-        snprintf(name, sizeof name, "Mon 1%05d", written % 100000);
-        snprintf(next, sizeof next, "%d", written % 10 + 1);
-        double start = Seconds();
-        SYSTEMTIME time;
-        GetLocalTime(&time);
-        for (const std::string& ext : StandinExtensions()) remove((stem + ext).c_str());
-        WritePrivateProfileStringA("Files", "4", name, config.c_str());
-        WritePrivateProfileStringA("Files", "Next", next, config.c_str());
-        total += Seconds() - start;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((stem + ".*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        Sink = GetLastError();
+        return 0;
     }
-    return total;
+    int files = 0;
+    DWORD bytes = 0;
+    do {
+        files++;
+        bytes += found.nFileSizeLow;
+    } while (FindNextFileA(find, &found));
+    Sink = GetLastError() + bytes;
+    FindClose(find);
+    return files;
 }
 
-// The on-disk check's files: the newest save's main file, on disk with
-// something in it, and the new save's, not there yet, as in flight.
-struct CheckFiles {
-    std::string Newest, Asked;
-};
+typedef BOOL(WINAPI* FreeSpaceExFn)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+
+// The free space the caller may use on the folder's volume, through
+// GetDiskFreeSpaceExA found at run time, as the module asks it.
+void AskFreeSpace(const std::string& folder)
+{
+    auto spaceEx = reinterpret_cast<FreeSpaceExFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetDiskFreeSpaceExA")));
+    ULARGE_INTEGER available, total, free;
+    if (spaceEx != nullptr && spaceEx(folder.c_str(), &available, &total, &free)) {
+        Sink = available.LowPart;
+    }
+}
 
 void LookUp(const std::string& path)
 {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(path.c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    if (find == INVALID_HANDLE_VALUE) {
+        Sink = GetLastError();
+        return;
+    }
+    FindClose(find);
 }
 
 // The ten slot names of "Files" 10 in capitals, each on its own and over
@@ -288,17 +315,89 @@ void FoldSlotNames()
     Sink = static_cast<unsigned char>(folded[9][0]);
 }
 
-// The check as the module makes it on a save: the newest save's main file
-// looked up, the slot names folded for the newest and for the oldest, and
-// the new save's main file looked up just before the ask.
-double CheckOperations(const CheckFiles& files)
+void FoldNewName(const char* name)
 {
-    double start = Seconds();
-    LookUp(files.Newest);
-    FoldSlotNames();
-    FoldSlotNames();
-    LookUp(files.Asked);
-    return Seconds() - start;
+    char folded[32];
+    snprintf(folded, sizeof folded, "%s", name);
+    CharUpperBuffA(folded, static_cast<DWORD>(strlen(folded)));
+    Sink = static_cast<unsigned char>(folded[0]);
+}
+
+typedef HRESULT(WINAPI* GetFolderPathFn)(HWND, int, HANDLE, DWORD, char*);
+
+// The tick's clock, read on the idle check and again inside the run mark,
+// which is taken and given back by one atomic exchange each, with the
+// thread that holds it.
+void TickClockAndMark()
+{
+    static volatile LONG mark = 0;
+    Sink = GetTickCount();
+    if (InterlockedExchange(&mark, 1) == 0) Sink = GetCurrentThreadId();
+    Sink = GetTickCount();
+    InterlockedExchange(&mark, 0);
+}
+
+// `saves` saves made directly: every call of a saving tick but the host's
+// save, each part timed on its own. The oldest's files are written, untimed,
+// before each save. Each profile write changes its value, as the module's
+// do: Wine leaves the file alone when a write changes nothing. whole stays
+// true while each save found both saves whole and deleted the oldest.
+SaveWork DirectSaves(const std::string& root, const DirectFiles& files, const std::string& config,
+                     int saves, bool* whole)
+{
+    static int written = 0;
+    SaveWork work;
+    HMODULE shell = LoadLibraryA("SHFolder.DLL");
+    auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
+        reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr));
+    const size_t extensions = StandinExtensions().size();
+    for (int i = 0; i < saves; i++) {
+        WriteSaveFiles(files.Oldest);
+        written++;
+        char name[32], next[16];
+        snprintf(name, sizeof name, "Mon 1%05d", written % 100000);
+        snprintf(next, sizeof next, "%d", written % 10 + 1);
+        double start = Seconds();
+        TickClockAndMark();
+        work.Files += Seconds() - start;
+        char path[MAX_PATH];
+        start = Seconds();
+        if (getFolderPath) getFolderPath(nullptr, 5, nullptr, 0, path);
+        work.Documents += Seconds() - start;
+        start = Seconds();
+        HMODULE language = LoadLibraryA((root + "language.dll").c_str());
+        if (language) {
+            LoadStringA(language, 0x9000, path, 64);
+            FreeLibrary(language);
+        }
+        work.Language += Seconds() - start;
+        start = Seconds();
+        FoldSlotNames();
+        int newest = ListSave(files.Newest);
+        int oldest = ListSave(files.Oldest);
+        AskFreeSpace(files.Folder);
+        work.Check += Seconds() - start;
+        start = Seconds();
+        int deleted = 0;
+        for (const std::string& ext : StandinExtensions()) {
+            deleted += remove((files.Oldest + ext).c_str()) == 0;
+        }
+        SYSTEMTIME time;
+        GetLocalTime(&time);
+        work.Files += Seconds() - start;
+        start = Seconds();
+        FoldNewName(name);
+        LookUp(files.Asked);
+        work.Check += Seconds() - start;
+        start = Seconds();
+        WritePrivateProfileStringA("Files", "4", name, config.c_str());
+        WritePrivateProfileStringA("Files", "Next", next, config.c_str());
+        work.Files += Seconds() - start;
+        *whole = *whole && newest == static_cast<int>(extensions) &&
+                 oldest == static_cast<int>(extensions) && deleted == static_cast<int>(extensions);
+    }
+    if (shell) FreeLibrary(shell);
+    return work;
 }
 
 // The files of a folder that a pattern finds: their count, and with remove
@@ -315,32 +414,6 @@ int CountFiles(const std::string& folder, const std::string& pattern, bool remov
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return count;
-}
-
-typedef HRESULT(WINAPI* GetFolderPathFn)(HWND, int, HANDLE, DWORD, char*);
-
-SaveWork OtherOperations(const std::string& root, const CheckFiles& files, int saves)
-{
-    SaveWork work;
-    HMODULE shell = LoadLibraryA("SHFolder.DLL");
-    auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
-        reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr));
-    for (int i = 0; i < saves; i++) {
-        char path[MAX_PATH];
-        double start = Seconds();
-        if (getFolderPath) getFolderPath(nullptr, 5, nullptr, 0, path);
-        work.Documents += Seconds() - start;
-        start = Seconds();
-        HMODULE language = LoadLibraryA((root + "language.dll").c_str());
-        if (language) {
-            LoadStringA(language, 0x9000, path, 64);
-            FreeLibrary(language);
-        }
-        work.Language += Seconds() - start;
-        work.Check += CheckOperations(files);
-    }
-    if (shell) FreeLibrary(shell);
-    return work;
 }
 
 // The module's own part of `saves` saving ticks: the ticks' time without
@@ -373,13 +446,15 @@ int RotatingSaves(const std::string& root)
     StandinTick(1000);
     for (int i = 0; i < 20; i++) StandinTick(1000);  // fill the rotation
     CopyFileA((root + "Varnholt.cfg").c_str(), config.c_str(), FALSE);
-    CheckFiles checked = {folder + "direct newest.FLT", folder + "direct asked.FLT"};
-    WriteSaveFiles(folder + "direct newest");
+    DirectFiles direct = {folder, folder + "direct newest", folder + "direct oldest",
+                          folder + "direct asked.FLT"};
+    WriteSaveFiles(direct.Newest);
     const int saves = 5;
     int bursts = 0;
-    double host = 0, files = 0;
-    SaveWork other;
-    bool saved = true;
+    double host = 0;
+    SaveWork parts;
+    bool saved = true, whole = true;
+    size_t firstSave = Standin.Calls.size();
     auto moduleSaves = [&] {
         int64_t hostBefore = Standin.SaveCounts;
         double part = ModuleSaves(saves);
@@ -389,11 +464,9 @@ int RotatingSaves(const std::string& root)
         return part / saves;
     };
     auto directWork = [&] {
-        double operations = NecessaryOperations(folder + "direct", config, saves);
-        SaveWork more = OtherOperations(root, checked, saves);
-        files += operations;
-        other.Add(more);
-        return (operations + more.Total()) / saves;
+        SaveWork more = DirectSaves(root, direct, config, saves, &whole);
+        parts.Add(more);
+        return more.Total() / saves;
     };
     Rounds rounds;
     for (int round = 0; round < RatioRounds; round++) {
@@ -401,7 +474,22 @@ int RotatingSaves(const std::string& root)
     }
     Stop();
     if (!saved) return 1;
-    // Each save deleted its oldest, as in flight: the rotation holds ten.
+    if (!whole) {
+        fprintf(stderr, "wine_bench: the direct saves did not find both saves whole\n");
+        return 1;
+    }
+    // Each save found the newest whole and deleted its oldest, as in flight:
+    // each took a name of its own, and the rotation holds ten. A rotation
+    // that waited would ask the same name again and delete nothing.
+    std::set<std::string> titles;
+    for (size_t i = firstSave; i < Standin.Calls.size(); i++) {
+        if (Standin.Calls[i].Name == "save") titles.insert(Standin.Calls[i].Title);
+    }
+    if (titles.size() != static_cast<size_t>(bursts * saves)) {
+        fprintf(stderr, "wine_bench: %zu names for %d saves: the rotation waited\n", titles.size(),
+                bursts * saves);
+        return 1;
+    }
     int kept = CountFiles(folder, "Varnholt *" + StandinExtensions()[0]);
     if (kept != 10) {
         fprintf(stderr, "wine_bench: %d saves in the folder after the saves, not 10\n", kept);
@@ -414,10 +502,10 @@ int RotatingSaves(const std::string& root)
     Line("the module's own part of the saving tick", rounds.MedianMeasured() * 1e6, "us");
     Line("what a save in 2004 is meant to do, made directly", rounds.MedianBase() * 1e6, "us");
     printf("  of which, on average:\n");
-    Line("  the documents folder (SHGetFolderPathA)", other.Documents * each, "us");
-    Line("  the language library (load, string, free)", other.Language * each, "us");
-    Line("  the on-disk check (two lookups, two foldings)", other.Check * each, "us");
-    Line("  six deletions, two profile writes, the clock", files * each, "us");
+    Line("  the documents folder (SHGetFolderPathA)", parts.Documents * each, "us");
+    Line("  the language library (load, string, free)", parts.Language * each, "us");
+    Line("  two listings, free space, a lookup, foldings", parts.Check * each, "us");
+    Line("  six deletions, two profile writes, the clocks", parts.Files * each, "us");
     PrintRatio("ratio", rounds.Ratios, 1.25, &Judged);
     printf("\n");
     return 0;

@@ -190,6 +190,14 @@ static void Record(const std::string& call)
     if (Fake.RecordCalls) Fake.Calls.push_back(call);
 }
 
+// A call without arguments makes its name only when it is recorded: the
+// benchmarks time the module's work on the fake with the record off, and a
+// name too long for a string's own buffer would be allocated on every call.
+static void Record(const char* call)
+{
+    if (Fake.RecordCalls) Fake.Calls.push_back(call);
+}
+
 // Records a call that can fail, and answers whether this one is to fail.
 static bool Failing(const std::string& call)
 {

@@ -901,4 +901,49 @@ TEST_F(RotatingSaveTest, AReadOnlyNewestDoesNotStopTheRotation)
     DeinitModule();
 }
 
+// While saves fail from the start of a rotation (a fresh install, or after
+// "Files" was raised), the check runs on every save, also into an empty
+// slot: after each save, "[Files]" names only saves on disk and the one
+// asked last, and the slot before "Next" is the one asked last.
+TEST_F(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk)
+{
+    struct Case {
+        const char* Name;
+        const char* File;
+        std::vector<const char*> OnDisk;
+    };
+    const Case cases[] = {
+        {"a fresh install", "[User]\nFiles=8\n", {}},
+        {"Files raised from 3 to 8",
+         "[User]\nFiles=8\n[Files]\nNext=3\n1=Sun 000001\n2=Sun 000002\n3=Sun 000003\n",
+         {"Sun 000001", "Sun 000002", "Sun 000003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        StartWith(Gen2002, c.File);
+        for (const char* name : c.OnDisk) OnDisk(Folder2002, name, Gen2002);
+        for (int i = 0; i < 10; i++) {
+            Fake.Time.Second = static_cast<uint16_t>(10 + i);
+            RotatingSave();  // the host writes nothing
+            const std::string asked = HostCalls("save").back().Title.substr(9);
+            uint32_t named = 0;
+            for (uint32_t slot = 1; slot <= 8; slot++) {
+                std::string name = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+                if (name == "<absent>" || name.empty()) continue;
+                named++;
+                EXPECT_TRUE(name == asked ||
+                            Fake.Disk.count(Lower(Folder2002 + "Varnholt " + name + ".FLT")) != 0)
+                    << "save " << i << ": slot " << slot << " names " << name;
+            }
+            EXPECT_LE(named, c.OnDisk.size() + 1) << "save " << i;
+            uint32_t next = std::stoul(ProfileValue(ConfigFile, "Files", "Next"));
+            EXPECT_EQ(asked,
+                      ProfileValue(ConfigFile, "Files", std::to_string(next == 1 ? 8 : next - 1)))
+                << "save " << i;
+        }
+        DeinitModule();
+    }
+}
+
 }  // namespace
