@@ -380,6 +380,7 @@ bool LookupFails(const std::string& pattern, uint32_t* countdown)
 
 HANDLE WINAPI HostFindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
 {
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&Standin.FirstLookups));
     if (LookupFails(pattern, &Standin.FailFirstLookups)) {
         SetLastError(Standin.LookupError);
         return INVALID_HANDLE_VALUE;

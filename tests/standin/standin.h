@@ -201,6 +201,7 @@ struct StandinHost {
     std::string FailLookupsOf;
     DWORD LookupError = ERROR_NETNAME_DELETED;
     uint32_t LookupsFailed = 0;
+    uint32_t FirstLookups = 0;  // the module's FindFirstFileA calls
     // The volume's free space as the module asks it (GetDiskFreeSpaceExA,
     // which it finds through GetProcAddress, and GetDiskFreeSpaceA): with
     // FreeSpaceSet, FreeBytes free to the caller; with VolumeAnswers false,

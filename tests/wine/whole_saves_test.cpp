@@ -210,6 +210,28 @@ TEST_F(WholeSaves, AReadOnlyNewestDoesNotStopTheRotation)
     }
 }
 
+// On a network share that answers each call slowly, every look at the
+// folder blocks the host: beside its deletions, a rotating save makes at most
+// two listings and two lookups (a FindFirstFileA each), and, with an oldest
+// save to measure the room against, asks the volume once.
+TEST_F(WholeSaves, ASaveLooksAtTheFlightFolderAFewTimesAtMost)
+{
+    for (StandinGeneration generation : AllGenerations) {
+        SCOPED_TRACE(StandinTitle(generation));
+        Flying(generation, 3, 10);
+        AuditState audit;
+        AuditedSaves(&audit, 3);
+        for (int i = 0; i < 4; i++) {
+            const uint32_t lookups = Standin.FirstLookups;
+            const uint32_t asks = Standin.FreeSpaceAsks;
+            AuditedSave(&audit);
+            EXPECT_LE(Standin.FirstLookups - lookups, 4u);
+            EXPECT_EQ(1u, Standin.FreeSpaceAsks - asks);
+        }
+        StandinDeinit();
+    }
+}
+
 class Leftovers : public FaultyHost {
 protected:
     // "Files" 3, three whole saves, then saves under the fault started by
