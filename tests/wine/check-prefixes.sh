@@ -23,7 +23,9 @@ while read -r prefix; do
     for registry in system.reg user.reg userdef.reg; do
         [ "$(stat -c %h "$prefix/$registry")" -eq 1 ] || fail "$prefix/$registry is shared"
     done
-    links=$(find "$prefix" -type l \( -lname "$template/*" -o -lname "$template" \) | head -n 3)
+    # The tests make and remove their roots in the prefixes as this runs.
+    links=$(find "$prefix" -ignore_readdir_race -type l \( -lname "$template/*" -o -lname "$template" \) |
+            head -n 3)
     [ -z "$links" ] || fail "links into the template: $links"
     documents=$(find "$prefix/drive_c/users" -maxdepth 2 -name Documents | head -n 1)
     [ "$(realpath "$documents")" = "$(realpath "$prefix/home")" ] ||
