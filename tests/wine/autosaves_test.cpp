@@ -239,8 +239,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
         SCOPED_TRACE(StandinTitle(generation));
         Flying(generation, 4, 10, "Keep");
         Standin.FlightBytes = 4000;
-        const std::string elsewhere = root_ + "ELSEWHERE\\";
-        CreateDirectoryA(elsewhere.substr(0, elsewhere.size() - 1).c_str(), nullptr);
+        const std::string elsewhere = ElsewhereFolder();
         auto none = [] {};
         auto fullDisk = [] {
             Standin.FreeSpaceSet = true;

@@ -24,8 +24,6 @@ struct AuditState {
     // The fixed-name save may not have come within the last interval: the
     // module has just started, and its fixed-name save starts later.
     bool JustStarted = true;
-    // Saves the pilot took out of the rotation by hand, by title.
-    std::set<std::string> PilotsOwn;
 };
 
 class FaultyHost : public RealModule {
@@ -51,6 +49,15 @@ protected:
         Start(generation);
         StandinTick(1000);
         return folder_;
+    }
+
+    // A folder of the root that is not the flight folder, made; for a host
+    // set up to save there.
+    std::string ElsewhereFolder() const
+    {
+        const std::string folder = root_ + "ELSEWHERE\\";
+        CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
+        return folder;
     }
 
     // The host stops and starts again, as when the pilot restarts it, with
@@ -172,9 +179,8 @@ protected:
 
     // The files of the flight folder that no slot names and that are not the
     // fixed-name save's, by title; a save with a read-only file is the
-    // pilot's, whom the rotation leaves it to, as are pilotsOwn.
-    std::map<std::string, std::vector<std::string>> OutsideTheRotation(
-        const std::set<std::string>& pilotsOwn = {}) const
+    // pilot's, whom the rotation leaves it to.
+    std::map<std::string, std::vector<std::string>> OutsideTheRotation() const
     {
         std::set<std::string> inside;
         for (const std::string& name : Slots()) {
@@ -196,7 +202,7 @@ protected:
                 pilots = pilots || (GetFileAttributesA((folder_ + own).c_str()) &
                                     FILE_ATTRIBUTE_READONLY) != 0;
             }
-            if (!pilots && !pilotsOwn.count(title)) outside[title].push_back(file);
+            if (!pilots) outside[title].push_back(file);
         }
         return outside;
     }
@@ -236,7 +242,7 @@ protected:
         }
         state->Whole = whole;
 
-        auto outside = OutsideTheRotation(state->PilotsOwn);
+        auto outside = OutsideTheRotation();
         if (!state->CauseLasts) {
             for (const auto& save : outside) {
                 ADD_FAILURE() << "(d) outside the rotation once the cause is gone: "

@@ -57,16 +57,13 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
             Standin.CompanionCut = disk.Companion;
             Standin.FreeSpaceEx = disk.FreeSpaceEx;
             audit.CauseLasts = true;
-            const std::string partial = NextSave();
-            Audit(&audit, partial);
+            const std::string partial = AuditedSave(&audit);
             Standin.FreeSpaceSet = true;
             Standin.FreeBytes = 3000;
             Standin.VolumeAnswers = disk.VolumeAnswers;
             for (int i = 0; i < 5; i++) {
                 SCOPED_TRACE("partial save " + std::to_string(i + 2));
-                std::string saved = NextSave();
-                Audit(&audit, saved);
-                EXPECT_EQ(partial, saved);
+                EXPECT_EQ(partial, AuditedSave(&audit));
                 EXPECT_TRUE(StandinWholeOnDisk("Varnholt " + good[1]));
                 EXPECT_TRUE(StandinWholeOnDisk("Varnholt " + good[2]));
                 EXPECT_EQ("2", Setting("Files", "Next"));
@@ -329,12 +326,9 @@ TEST_F(Leftovers, AHostThatSavesElsewhereLeavesOneSaveThere)
             SCOPED_TRACE(std::string(StandinTitle(generation)) +
                          (fresh ? ", from a fresh install" : ", after three whole saves"));
             Flying(generation, 3, 10);
-            const std::string elsewhere = root_ + "ELSEWHERE\\";
-            CreateDirectoryA(elsewhere.substr(0, elsewhere.size() - 1).c_str(), nullptr);
+            const std::string elsewhere = ElsewhereFolder();
             AuditState audit;
-            if (!fresh) {
-                AuditedSaves(&audit, 3);
-            }
+            if (!fresh) AuditedSaves(&audit, 3);
             Standin.SavesLandIn = elsewhere;
             audit.CauseLasts = true;
             std::vector<std::string> asked;
@@ -470,9 +464,7 @@ TEST_F(FilesRecord, FilesRaisedWhileSavesFailNamesOnlyTheSaveAskedLast)
         audit.JustStarted = true;
         for (int i = 0; i < 10; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " with \"Files\" 8");
-            std::string asked = NextSave();
-            Audit(&audit, asked);
-            EXPECT_EQ(failed[0], asked);
+            EXPECT_EQ(failed[0], AuditedSave(&audit));
         }
         EXPECT_EQ(good[0], Slot(1));
         EXPECT_EQ(good[1], Slot(2));
