@@ -85,14 +85,16 @@ bool OsCharUpper(char* text, uint32_t length);
 // C runtime file removal: true when the file went away.
 bool OsRemoveFile(const char* path);
 
-// What the directory says of one file: its size and last-write time, each as
-// Windows gives it in two 32-bit halves, and whether it is read-only.
+// What the directory says of one file: its size and last-write time (UTC),
+// each as Windows gives it in two 32-bit halves, whether it is read-only, and
+// whether it is a folder.
 struct OsFileFacts {
     uint32_t SizeLow;
     uint32_t SizeHigh;
     uint32_t WrittenLow;
     uint32_t WrittenHigh;
     bool ReadOnly;
+    bool Folder;
 };
 
 // What a lookup or a listing learnt. Windows' "file not found", "path not
@@ -110,8 +112,9 @@ OsLookup OsFindFile(const char* path, OsFileFacts* facts);
 // Called once for each file a listing finds, with its name in the folder
 // (no path) as the directory has it.
 typedef void (*OsFileVisitor)(const char* name, const OsFileFacts& facts, void* context);
-// FindFirstFileA, FindNextFileA and FindClose: visits every file (not folder)
-// that pattern matches, in the directory's order. Windows matches a pattern
+// FindFirstFileA, FindNextFileA and FindClose: visits every file and folder
+// (Folder set) that pattern matches, in the directory's order, but "." and
+// "..". Windows matches a pattern
 // against each file's short name too. OsFound when the listing ran to its
 // end, OsNotFound when nothing matched, OsLookupFailed when Windows failed
 // on the way: what was visited until then is not the whole.

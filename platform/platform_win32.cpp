@@ -138,6 +138,11 @@ bool OsCharUpper(char* text, uint32_t length)
     return length == 0 || CharUpperBuffA(text, length) == length;
 }
 
+static bool IsFolder(const WIN32_FIND_DATAA& found)
+{
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 static void TakeFacts(const WIN32_FIND_DATAA& found, OsFileFacts* facts)
 {
     facts->SizeLow = found.nFileSizeLow;
@@ -145,11 +150,7 @@ static void TakeFacts(const WIN32_FIND_DATAA& found, OsFileFacts* facts)
     facts->WrittenLow = found.ftLastWriteTime.dwLowDateTime;
     facts->WrittenHigh = found.ftLastWriteTime.dwHighDateTime;
     facts->ReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-static bool IsFolder(const WIN32_FIND_DATAA& found)
-{
-    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts->Folder = IsFolder(found);
 }
 
 // Why FindFirstFileA or FindNextFileA gave up: nothing (more) to find, or a
@@ -183,12 +184,14 @@ OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
     if (find == INVALID_HANDLE_VALUE) return NothingFound();
     OsLookup answer = OsNotFound;
     for (;;) {
-        if (!IsFolder(found)) {
-            // The directory's name, never trusted past its buffer.
-            found.cFileName[MAX_PATH - 1] = 0;
+        // The directory's name, never trusted past its buffer.
+        found.cFileName[MAX_PATH - 1] = 0;
+        const char* name = found.cFileName;
+        bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+        if (!dots) {
             OsFileFacts facts = {};
             TakeFacts(found, &facts);
-            visit(found.cFileName, facts, context);
+            visit(name, facts, context);
             answer = OsFound;
         }
         if (!FindNextFileA(find, &found)) break;

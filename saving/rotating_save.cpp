@@ -148,15 +148,18 @@ static uint32_t NewestSlot(const SlotView& view, uint32_t cursor)
 // Deletes the files the listing found of the save of slot. False when one of
 // them did not go (another program holds it open) or the listing did not
 // finish: the deletion is to be tried again.
+// The main file goes first: where it stays, nothing else is deleted, so the
+// oldest stays whole until it can go whole.
 static bool DeleteSavedFlight(uint32_t slot, const char* folder, const SaveFiles& files)
 {
     if (files.Answer == OsLookupFailed) return false;
     bool gone = true;
     const char* const* extensions = SaveExtensions();
-    for (uint32_t i = 0; extensions[i] != 0; i++) {
+    for (uint32_t i = 0; extensions[i] != 0 && (gone || i > 0); i++) {
         if ((files.Found & (1u << i)) == 0) continue;
         char path[FlightPathSize];
         if (!SlotFilePath(slot, folder, extensions[i], path) || !OsRemoveFile(path)) gone = false;
+        if (!gone && i == 0) return false;
     }
     return gone;
 }
@@ -275,12 +278,13 @@ static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
 // over whatever it left there. Only a name the host cannot write over, or
 // that is not the rotation's own, gives way to a fresh one: one another slot
 // or the fixed-name save holds, one that is no file of the flight folder, or
-// a read-only save (restored from a disc), which would stop the rotation.
+// a read-only save (restored from a disc) or a folder of the save's name,
+// which would stop the rotation.
 static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files,
                      const char* folder)
 {
     bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
-    if (!SlotOwnsSave(view, slot) || readOnlyMain) {
+    if (!SlotOwnsSave(view, slot) || readOnlyMain || files.MainIsFolder) {
         AskFresh(view, slot, folder);
         return;
     }
@@ -288,8 +292,15 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
     AskInSlot(slot);
 }
 
+// The cursor's slot is the only named one of several: "Files" was raised
+// from 1, and its save is the one asked last, not the oldest.
+static bool CursorHoldsTheOnlySave(const SlotView& view, uint32_t cursor, uint32_t newest)
+{
+    return view.Count > 1 && newest == NoSlot && Settings.SlotNames[cursor][0] != 0;
+}
+
 // One save in the rotation's turn; answers the slot asked. The oldest save
-// goes only once the newest is whole, and where a file of it stays (held
+// goes only once the newest is whole, and where its main file stays (held
 // open by another program), its slot keeps its name so that the deletion is
 // tried again. A save with a read-only file is the pilot's: it stays, and
 // the slot takes the new name.
@@ -297,6 +308,11 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
 {
     uint32_t newest = NewestSlot(view, cursor);
     SaveFiles newestFiles = newest != NoSlot ? ListSlot(view, newest, folder) : NoSaveFiles();
+    if (CursorHoldsTheOnlySave(view, cursor, newest)) {
+        newest = cursor;
+        newestFiles = ListSlot(view, newest, folder);
+        cursor = cursor + 1 >= view.Count ? 0 : cursor + 1;
+    }
     SaveFiles oldestFiles = ListSlot(view, cursor, folder);
     if (newest != NoSlot &&
         !NewestSaveWhole(Settings.SlotNames[newest], newestFiles, oldestFiles, folder)) {
@@ -315,6 +331,22 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
     return cursor;
 }
 
+// Without the flight folder nothing can be checked or deleted: the save goes
+// into the cursor's slot while it is empty, and otherwise again under the
+// newest's own name, so that no name whose files may be on disk leaves the
+// record, and no save is left outside the rotation.
+static uint32_t SaveWithoutFolder(const SlotView& view, uint32_t cursor)
+{
+    if (Settings.SlotNames[cursor][0] == 0) {
+        AskFresh(view, cursor, 0);
+        return cursor;
+    }
+    uint32_t newest = NewestSlot(view, cursor);
+    if (newest == NoSlot) newest = cursor;
+    AskAgain(view, newest, NoSaveFiles(), 0);
+    return newest;
+}
+
 void RotatingSave()
 {
     FinishUnreturnedSave();
@@ -325,12 +357,8 @@ void RotatingSave()
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];
     const char* folder = ResolveFlightFolder(folderPath) ? folderPath : 0;
-    uint32_t asked = cursor;
-    if (folder != 0) {
-        asked = SaveInTurn(view, cursor, folder);
-    } else {
-        AskFresh(view, cursor, folder);
-    }
+    uint32_t asked =
+        folder != 0 ? SaveInTurn(view, cursor, folder) : SaveWithoutFolder(view, cursor);
     // The cursor is written after the save, so a crash inside the host's save
     // leaves the file pointing at the slot asked, whose name it already
     // holds. Past a save asked again in the newest slot, the cursor stays

@@ -75,6 +75,10 @@ static void TakeListedFile(const char* name, const OsFileFacts& facts, void* con
             continue;
         }
         SaveFiles& files = *listing.Files;
+        if (facts.Folder) {
+            files.MainIsFolder = files.MainIsFolder || i == 0;
+            return;
+        }
         uint32_t bit = 1u << i;
         uint64_t size = SizeOf(facts);
         files.Found |= bit;

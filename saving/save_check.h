@@ -12,11 +12,12 @@
 // What one listing of the flight folder found of a save's files. Bit i of a
 // mask stands for the generation's extension i; bit 0 is the main file.
 struct SaveFiles {
-    OsLookup Answer;  // OsLookupFailed: the listing did not finish
-    uint32_t Found;   // a file of that extension is there
-    uint32_t Filled;  // and it is not empty
-    bool ReadOnly;    // one of the files is read-only
-    uint64_t Bytes;   // of all the files together
+    OsLookup Answer;    // OsLookupFailed: the listing did not finish
+    uint32_t Found;     // a file of that extension is there
+    uint32_t Filled;    // and it is not empty
+    bool ReadOnly;      // one of the files is read-only
+    bool MainIsFolder;  // a folder has the main file's name: no save can be written
+    uint64_t Bytes;     // of all the files together
     uint64_t Sizes[MaxSaveExtensions];
     OsFileFacts Main;  // when bit 0 of Found is set
 };

@@ -144,7 +144,10 @@ __attribute__((noinline)) static void RunSchedules()
     ClearRunMark();
 }
 
-void VH_STDCALL OnTick(uint32_t, uint32_t)
+// Aligned so that the idle path's compare and branch never straddle a
+// 32-byte boundary, where some processors run them slower; where the linker
+// happens to place the handler must not cost the host's every tick.
+__attribute__((aligned(32))) void VH_STDCALL OnTick(uint32_t, uint32_t)
 {
     uint32_t now = OsGetTickCount();
     // Unsigned, so that a clock that jumps far ahead (a machine that slept)

@@ -521,6 +521,7 @@ static OsFileFacts FactsOf(const std::string& file, bool* folder)
     facts.WrittenLow = static_cast<uint32_t>(found.Written);
     facts.WrittenHigh = static_cast<uint32_t>(found.Written >> 32);
     facts.ReadOnly = found.ReadOnly;
+    facts.Folder = found.Folder;
     return facts;
 }
 
@@ -564,7 +565,6 @@ OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
         }
         bool folder = false;
         OsFileFacts facts = FactsOf(found[i], &folder);
-        if (folder) continue;
         visit(found[i].c_str() + found[i].rfind('\\') + 1, facts, context);
         answer = OsFound;
     }

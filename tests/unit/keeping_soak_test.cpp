@@ -85,16 +85,16 @@ bool IsWhole(const std::string& title)
     return Fake.DiskFacts[Lower(Folder + title + ".FLT")].Size != CutSize;
 }
 
+// Holds no object with a destructor when it jumps: the jump skips them.
 void AfterEachSave()
 {
-    const std::string title = Host.Calls.back().Title;
-    if (Host.DuringSave == nullptr) return;
-    if (title == "Keep") return;
+    if (Host.Calls.back().Title == "Keep") return;
     if (JumpOnce) {
         JumpOnce = false;
         longjmp(BackToTheLoop, 1);
     }
     if (!ScannerOn) return;
+    const std::string& title = Host.Calls.back().Title;
     std::string main = Lower(Host.FlightFolder + title + ".FLT");
     Fake.Disk.erase(main);
     Fake.DiskFacts.erase(main);

@@ -121,8 +121,9 @@ TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
 
 TEST_F(RotatingSaveTest, OrderOfTheWork)
 {
-    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n3=Sun 030303\n");
     OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Sun 030303", Gen2002);
     Fake.Calls.clear();
     RotatingSave();
     std::vector<std::string> work;
@@ -159,8 +160,9 @@ TEST_F(RotatingSaveTest, CursorWrapsAtFileCount)
 
 TEST_F(RotatingSaveTest, HandEditedNameIsDeletedAsItReads)
 {
-    StartWith(Gen2000, "[User]\nFiles=2\n[Files]\n1=my best landing\n");
+    StartWith(Gen2000, "[User]\nFiles=2\n[Files]\n1=my best landing\n2=Sun 020202\n");
     OnDisk("C:\\Sim\\PILOTS\\", "my best landing", Gen2000);
+    OnDisk("C:\\Sim\\PILOTS\\", "Sun 020202", Gen2000);
     RotatingSave();
     EXPECT_EQ(FilesOf("C:\\Sim\\PILOTS\\", "my best landing", Gen2000), Fake.Removed);
     DeinitModule();
@@ -248,31 +250,69 @@ TEST_F(RotatingSaveTest, ANameTheCodePageCannotFoldMovesNoOther)
 }
 
 // The 2004 flight folder is under the documents folder: without it nothing
-// is deleted, and the save goes on.
+// is checked or deleted, and the save goes on, into the cursor's slot while
+// it is empty, and otherwise again under the newest save's own name, so that
+// no name whose files may be on disk leaves "[Files]".
 TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)
 {
+    struct Case {
+        const char* Files;  // section [Files]
+        const char* Asked;
+        const char* Slot;  // the key it is recorded under
+        const char* Next;
+    };
+    const Case cases[] = {
+        {"Next=2\n1=Sun 010101\n2=Tue 101010\n", "Sun 010101", "1", "2"},
+        {"Next=2\n1=Sun 010101\n", "Mon 143005", "2", "3"},
+        {"1=Sun 010101\n", "Sun 010101", "1", "2"},  // the only save, at the cursor
+    };
     for (bool refused : {true, false}) {
-        SCOPED_TRACE(refused ? "the documents folder refused" : "no shell-folder library at all");
-        SetUp();
-        if (refused) {
-            Fake.DocumentsResult = static_cast<long>(0x80004005L);
-        } else {
-            Fake.Libraries.clear();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (refused ? "the documents folder refused" : "no shell-folder library")
+                         << ", " << c.Files);
+            SetUp();
+            if (refused) {
+                Fake.DocumentsResult = static_cast<long>(0x80004005L);
+            } else {
+                Fake.Libraries.clear();
+            }
+            StartWith(Gen2004, std::string("[User]\nFiles=3\n[Files]\n") + c.Files);
+            RotatingSave();
+            EXPECT_TRUE(Fake.Removed.empty());
+            ASSERT_EQ(1u, HostCalls("save").size());
+            EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+            EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", c.Slot));
+            EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
+            DeinitModule();
         }
-        StartWith(Gen2004, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+    }
+}
+
+// "Files" raised from 1: the one save, at the cursor, is the newest, not the
+// oldest. It stays, and the rotation goes on into the slot after it.
+TEST_F(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave)
+{
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "the only save whole" : "the only save missing");
+        SetUp();
+        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Sun 010101\n");
+        if (whole) OnDisk(Folder2002, "Sun 010101", Gen2002);
         RotatingSave();
         EXPECT_TRUE(Fake.Removed.empty());
-        EXPECT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+        EXPECT_EQ(whole ? "Varnholt Mon 143005" : "Varnholt Sun 010101",
+                  HostCalls("save")[0].Title);
+        EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ(whole ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
         DeinitModule();
     }
 }
 
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)
 {
-    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n");
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\n1=Sun 010101\n3=Sun 030303\n");
     OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Sun 030303", Gen2002);
     Fake.ReadOnlyProfiles.insert(Lower(ConfigFile));
     RotatingSave();  // the settings writes fail
     EXPECT_EQ(6u, Fake.Removed.size());
@@ -349,7 +389,8 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
         {"newest whole", Gen2002, Whole2002, Deletes},
         {"newest missing", Gen2002, "", AsksAgain},
         {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
-        {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksAgain},
+        // The host could never write a save there.
+        {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksFreshInNewest},
         {"only the companions of the newest", Gen2002, Others, AsksAgain},
         {"newest whole, named in another case", Gen2002,
          ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
@@ -424,8 +465,7 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
 // The newest save is the nearest named slot before the cursor, going back
 // round the slots in use: a slot cleared by hand, or one not yet used after
 // "Files" was raised, does not hide it; asked again there, "Next" moves to
-// just past it, so that the slot before "Next" is the save asked last. With
-// none named, there is nothing to miss and the oldest goes.
+// just past it, so that the slot before "Next" is the save asked last.
 TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
 {
     struct Case {
@@ -441,9 +481,11 @@ TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
          "2"},
         {"round past the first slot", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n",
          "Sun 000005", "1"},
+        // None named but the cursor's slot: its save is the newest, whole,
+        // and the save goes into the slot after it.
         {"beyond the slots in use is no slot",
-         "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "1"},
-        {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "4"},
+         "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "2"},
+        {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -451,9 +493,7 @@ TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
         StartWith(Gen2002, std::string("[User]\n") + c.File);
         OnDisk(Folder2002, "Tue 101010", Gen2002);
         RotatingSave();
-        EXPECT_EQ(
-            c.Newest ? std::vector<std::string>{} : FilesOf(Folder2002, "Tue 101010", Gen2002),
-            Fake.Removed);
+        EXPECT_TRUE(Fake.Removed.empty());
         ASSERT_EQ(1u, HostCalls("save").size());
         EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
                   HostCalls("save")[0].Title);
@@ -806,7 +846,8 @@ TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
 
 // The oldest save's file stays on disk after its deletion: held open by
 // another program, its slot keeps its name and the newest is asked again in
-// place, so the deletion is tried again at the next save; made read-only by
+// place, so the deletion is tried again at the next save (a held main file
+// keeps the whole save, as nothing after it is deleted); made read-only by
 // the pilot (to keep it, or restored from a disc), the pilot keeps the whole
 // save, none of it is deleted, and the rotation goes on.
 TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
@@ -853,7 +894,11 @@ TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
             DeinitModule();
             continue;
         }
-        EXPECT_EQ(FilesOf(Folder2002, "Tue 101010", Gen2002), Fake.Removed);
+        // The main file goes first: held, the rest stays, and the oldest
+        // stays whole.
+        const std::vector<std::string> all = FilesOf(Folder2002, "Tue 101010", Gen2002);
+        EXPECT_EQ(std::string(c.File) == ".FLT" ? std::vector<std::string>{all[0]} : all,
+                  Fake.Removed);
         EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
         EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
         EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
@@ -944,6 +989,52 @@ TEST_F(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk)
         }
         DeinitModule();
     }
+}
+
+// With "Files" 2 and the oldest's main file held open, the whole newest is
+// asked again in place; the disk fills during that save and cuts it. The
+// oldest lost nothing, since nothing after its held main file went: a whole
+// save is still on disk.
+TEST_F(RotatingSaveTest, AHeldOldestWithTwoSlotsKeepsAWholeSave)
+{
+    StartWith(Gen2002, "[User]\nFiles=2\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010.FLT")].HeldOpen = true;
+    Host.FlightFolder = Folder2002;
+    Host.MainSize = 30;
+    RotatingSave();
+    EXPECT_EQ("Varnholt Sun 010101", HostCalls("save").back().Title);
+    for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+        EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
+    }
+    DeinitModule();
+}
+
+// One save while the documents folder cannot be had, then saves as usual:
+// no save is left in the flight folder that "[Files]" does not name.
+TEST_F(RotatingSaveTest, AFolderMissingOnceLeavesNoSaveOutside)
+{
+    const std::string docs = "D:\\Docs\\Flight Simulator Files\\";
+    StartWith(Gen2004, "[User]\nFiles=2\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(docs, "Sun 010101", Gen2004);
+    OnDisk(docs, "Tue 101010", Gen2004);
+    Host.FlightFolder = docs;
+    Fake.DocumentsResult = static_cast<long>(0x80004005L);
+    RotatingSave();
+    Fake.DocumentsResult = 0;
+    for (uint16_t second = 10; second < 50; second += 10) {
+        Fake.Time.Second = second;
+        RotatingSave();
+    }
+    std::set<std::string> named;
+    for (const char* key : {"1", "2"}) {
+        named.insert(Lower(docs + "Varnholt " + ProfileValue(ConfigFile, "Files", key)));
+    }
+    for (const std::string& path : Fake.Disk) {
+        EXPECT_EQ(1u, named.count(path.substr(0, path.rfind('.')))) << path;
+    }
+    DeinitModule();
 }
 
 }  // namespace
