@@ -82,6 +82,11 @@ TEST_F(Hostile, ValuesThousandsOfCharactersLong)
     EXPECT_EQ("2", Setting("Files", "Next"));  // from slot 2, six saves on
 }
 
+// A settings file whose only slot name, and the fixed-name save's title, hold
+// bytes outside ASCII. With "Files" 2 and only the first slot named, that
+// save is the one asked last, not the oldest: the file of that name, empty,
+// is no whole save, so the rotation asks again under that name, and the host
+// writes it whole.
 TEST_F(Hostile, BytesOutsideAscii)
 {
     std::string folder = PrepareFlightFolder(Sim2002);
@@ -94,10 +99,11 @@ TEST_F(Hostile, BytesOutsideAscii)
         old + "\r\n");
     auto titles = Fly(70);
     EXPECT_EQ(1u, Count(titles, "Varnholt "));
+    EXPECT_EQ(1u, Count(titles, "Varnholt " + old));
     EXPECT_EQ(1u, Count(titles,
                         "Flug \xFC"
                         "ber die Alpen \xE9"));
-    EXPECT_FALSE(FileExists(folder + "Varnholt " + old + ".FLT"));
+    EXPECT_EQ("Varnholt " + old + ".FLT\n", ReadFileText(folder + "Varnholt " + old + ".FLT"));
 }
 
 TEST_F(Hostile, RepeatedKeysAndSectionsMissing)
