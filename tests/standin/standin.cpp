@@ -378,9 +378,17 @@ bool LookupFails(const std::string& pattern, uint32_t* countdown)
     return true;
 }
 
+// Without a fault set, a lookup goes straight to Windows, so that what a
+// benchmark times of the module's saves is Windows' work, not the host's.
+bool LookupFaultsSet()
+{
+    return Standin.LookupsFail || Standin.FailFirstLookups != 0 || Standin.FailNextLookups != 0;
+}
+
 HANDLE WINAPI HostFindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
 {
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&Standin.FirstLookups));
+    if (!LookupFaultsSet()) return FindFirstFileA(pattern, found);
     if (LookupFails(pattern, &Standin.FailFirstLookups)) {
         SetLastError(Standin.LookupError);
         return INVALID_HANDLE_VALUE;
@@ -397,6 +405,7 @@ HANDLE WINAPI HostFindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
 
 BOOL WINAPI HostFindNextFileA(HANDLE find, WIN32_FIND_DATAA* found)
 {
+    if (!LookupFaultsSet()) return FindNextFileA(find, found);
     std::string pattern;
     {
         Locked locked;
