@@ -107,7 +107,7 @@ demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 	@mkdir -p $(DEMO)
 	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
-	    --generation 2004 --root $(abspath $(DEMO))/sim \
+	    --generation 2004 --root $(abspath $(DEMO))/root \
 	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
 
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.

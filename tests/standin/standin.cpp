@@ -274,7 +274,10 @@ bool RemoveTree(const std::string& folder)
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             std::string path = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A link goes, and what it leads to stays.
+                RemoveDirectoryA(path.c_str());
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path + "\\");
             } else {
                 SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -300,11 +303,75 @@ static bool MakeFolders(const std::string& folder)
     return true;
 }
 
+// A name short enough for a root whose MODULES\Varnholt.dll is at the
+// longest path Windows takes (Hostile.RootFolderPathNearTheLimit).
+const char* const StandinMark = "standin-made.txt";
+static const char MarkText[] =
+    "This folder was made by the stand-in simulator of Varnholt's tests\r\n"
+    "(standin.exe). The stand-in empties a folder only when it holds this\r\n"
+    "file, which only the stand-in writes.\r\n";
+
+static bool Marked(const std::string& folder)
+{
+    return ReadFileText(folder + StandinMark) == MarkText;
+}
+
+// Each file and folder in folder but the mark.
+static std::vector<std::string> Contents(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != ".." && name != StandinMark) names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+bool StandinMayEmpty(const std::string& folder)
+{
+    return Marked(folder) || (Contents(folder).empty() && !FileExists(folder + StandinMark));
+}
+
+bool StandinMakeOwnFolder(const std::string& folder)
+{
+    if (!StandinMayEmpty(folder) || !MakeFolders(folder)) return false;
+    // The mark is written first and goes last, so that a folder left half
+    // made or half emptied is still known as the stand-in's own.
+    FILE* mark = fopen((folder + StandinMark).c_str(), "wb");
+    if (mark == nullptr) return false;
+    bool written = fwrite(MarkText, 1, sizeof MarkText - 1, mark) == sizeof MarkText - 1;
+    if (fclose(mark) != 0 || !written) return false;
+    for (const std::string& name : Contents(folder)) {
+        std::string path = folder + name;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveTree(path + "\\");
+        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            RemoveDirectoryA(path.c_str());
+        } else {
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path.c_str());
+        }
+    }
+    return Contents(folder).empty();
+}
+
 bool StandinPrepareRoot(const std::string& root, const std::string& dll)
 {
-    RemoveTree(root);
     Standin.Root = root;
-    if (!MakeFolders(root + "MODULES\\")) return false;
+    if (!StandinMayEmpty(root)) {
+        fprintf(stderr,
+                "stand-in: %s is not empty and was not made by the stand-in (it holds no %s): "
+                "nothing in it is touched\n",
+                root.c_str(), StandinMark);
+        return false;
+    }
+    if (!StandinMakeOwnFolder(root) || !MakeFolders(root + "MODULES\\")) return false;
     return CopyFileA(dll.c_str(), (root + "MODULES\\Varnholt.dll").c_str(), FALSE) != 0;
 }
 
@@ -623,3 +690,19 @@ static ULONGLONG WINAPI TickCount64()
 }
 extern "C" __attribute__((used)) void* const TickCount64Import __asm__("__imp__GetTickCount64@0") =
     reinterpret_cast<void*>(&TickCount64);
+
+// Wine opens its desktop window in a process of its own, which the first
+// program that needs a window starts, handing it that program's error
+// output; the process keeps it for the whole Wine session. When that output
+// is a file, as the test kit's run-tests.cmd makes it, the file stays open,
+// and the next program to read it meets a sharing violation. So the desktop
+// is asked for here, before any window and with no error output to hand
+// on. Windows' desktop is there before any program runs: this only reads
+// its handle.
+[[maybe_unused]] static const bool DesktopFirst = [] {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    GetDesktopWindow();
+    SetStdHandle(STD_ERROR_HANDLE, error);
+    return true;
+}();
