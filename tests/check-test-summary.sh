@@ -89,7 +89,12 @@ READ of size 1 at 0x7ffd1 thread T0
     testcase Text.CutCopy fail "$overflow"
 } | junit > "$logs/asan.xml"
 {
-    testcase wine.winxp.Keeping.ATitleRead fail "$name"
+    testcase wine.winxp.Keeping.ATitleRead fail "$ran
+tests/wine/keeping_test.cpp:210: Failure
+Value of: StandinLoad()
+  Actual: false
+Expected: true
+[  FAILED  ] Keeping.ATitleRead (0 ms)"
     testcase kit.RunTests.winxp fail "a line before
 FAIL: verdict: Varnholt 1.1.0 tests: 10 passed, 1 failed - FAILED: Exports"
     testcase wine.Prefixes run "ok"
@@ -138,12 +143,10 @@ Failed (6):
           #5 0x60 in _start
     again alone: build/asan/tests/unit/unit_tests --gtest_filter='Text.CutCopy'
   win32: wine.winxp.Keeping.ATitleRead
-      tests/unit/rotating_save_test.cpp:78: Failure
-      Expected equality of these values:
-        c.Name
-          Which is: \"Sat 235959\"
-        Settings.SlotNames[5]
-          Which is: \"Sat 235958\"
+      tests/wine/keeping_test.cpp:210: Failure
+      Value of: StandinLoad()
+        Actual: false
+      Expected: true
     again alone: ctest --preset win32 -R '^wine\\.winxp\\.Keeping\\.ATitleRead$'
   win32: kit.RunTests.winxp
       FAIL: verdict: Varnholt 1.1.0 tests: 10 passed, 1 failed - FAILED: Exports

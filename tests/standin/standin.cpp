@@ -358,14 +358,17 @@ bool StandinMakeOwnFolder(const std::string& folder)
     return true;
 }
 
+std::string StandinRefusal(const std::string& folder)
+{
+    return folder + " is not empty and was not made by the stand-in (it holds no " + StandinMark +
+           "): nothing in it is touched";
+}
+
 bool StandinPrepareRoot(const std::string& root, const std::string& dll)
 {
     Standin.Root = root;
     if (!StandinMayEmpty(root)) {
-        fprintf(stderr,
-                "stand-in: %s is not empty and was not made by the stand-in (it holds no %s): "
-                "nothing in it is touched\n",
-                root.c_str(), StandinMark);
+        fprintf(stderr, "stand-in: %s\n", StandinRefusal(root).c_str());
         return false;
     }
     if (!StandinMakeOwnFolder(root) || !MakeFolders(root + "MODULES\\")) return false;

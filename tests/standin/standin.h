@@ -143,6 +143,8 @@ bool StandinMayEmpty(const std::string& folder);
 // Makes folder, or empties it, and marks it as the stand-in's own. False,
 // with nothing deleted, when StandinMayEmpty refuses it.
 bool StandinMakeOwnFolder(const std::string& folder);
+// Why a folder StandinMayEmpty refuses is left as it is, in one sentence.
+std::string StandinRefusal(const std::string& folder);
 bool RemoveTree(const std::string& folder);
 
 // The host's main window, opened before the module is loaded.

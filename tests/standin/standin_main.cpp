@@ -139,13 +139,6 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
     return 0;
 }
 
-// A folder the stand-in did not make, left as it is.
-int Refuse(const std::string& folder)
-{
-    return Fail(folder + " is not empty and was not made by the stand-in (it holds no " +
-                StandinMark + "): nothing in it is touched");
-}
-
 // The flight folder's files, without the stand-in's mark.
 std::vector<std::string> FlightFiles(const std::string& folder)
 {
@@ -404,7 +397,7 @@ int Run(const Options& given)
     }
     if (!ParseFlightScript(text, &script, &error)) return Fail("flight script: " + error);
 
-    if (!StandinMayEmpty(options.Root)) return Refuse(options.Root);
+    if (!StandinMayEmpty(options.Root)) return Fail(StandinRefusal(options.Root));
     if (!StandinPrepareRoot(options.Root, options.Module))
         return Fail("cannot make " + options.Root);
     std::string config = options.Root + "Varnholt.cfg";
@@ -418,7 +411,7 @@ int Run(const Options& given)
     GetLocalTime(&Standin.Time);
     std::string folder = StandinFlightFolder();
     if (options.ClearFlights && !StandinMakeOwnFolder(folder)) {
-        if (!StandinMayEmpty(folder)) return Refuse(folder);
+        if (!StandinMayEmpty(folder)) return Fail(StandinRefusal(folder));
         return Fail("cannot empty " + folder);
     }
     const std::vector<std::string> before = FlightFiles(folder);

@@ -107,7 +107,7 @@ done < "$build/wine-suites.txt"
 for folder in "Flight Simulator Files" "Varnholt Test Flights"; do
     [ ! -e "$documents/$folder" ] || fail "the run left $folder in the documents folder"
 done
-[ ! -e "$kept" ] || fail "the run that passed left $kept"
+[ "$(ls -A "$temp")" = "$(basename "$log")" ] || fail "the run that passed left in %TEMP%: $(ls -A "$temp")"
 
 # A folder the tests would empty, in the documents folder: a pilot's flights,
 # or the tests' own left by a run that did not end. No test runs, and the

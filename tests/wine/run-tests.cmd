@@ -36,8 +36,11 @@ rem and list here the documents folders they make.
 set VARNHOLT_WINDOWS=this
 set VARNHOLT_SIM=%work%\sim\
 set VARNHOLT_KIT_FOLDERS=%work%\documents-folders.txt
+rem Windows' name, through a file of the run's own: Wine's cmd leaves in
+rem %TEMP% the file it reads a command's output from.
 set windows=Windows
-for /f "delims=" %%v in ('ver') do set windows=%%v
+ver > "%work%\ver.txt"
+for /f "usebackq delims=" %%v in ("%work%\ver.txt") do set windows=%%v
 echo Varnholt %version% tests on %windows%, in %work%
 echo Varnholt %version% tests on %windows%, in %work%> "%log%"
 set passed=0
