@@ -57,16 +57,15 @@ bench-build: $(BUILD)/bench/CMakeCache.txt ## the native benchmarks, optimised
 	@$(call build,bench,native_bench)
 
 # Every part runs, even after one fails (tools/test.sh): a line for each
-# part, then the failing tests with their first message lines, and last the
-# verdict line, which names each part with its verdict. The whole output of
-# each part stays in build/test-logs/. On a failure, make would add its own
-# "Error" line under the verdict; the recipe stops make as an interrupted
-# make stops, silently, so the verdict stays last and the status is 130.
+# part, then each failing test once, with the parts it failed in, its
+# message and the command that runs it alone, and last the verdict line,
+# which names each part with its verdict. The whole output of each part
+# stays in build/test-logs/. On a failure make adds its own "Error" line
+# under the verdict, and ends as any failed make does.
 TEST_PARTS := format native asan fuzz win32
 LOGS := $(abspath $(BUILD))/test-logs
-test: ## every check and test, native and under Wine; the last line is the verdict
-	@bash tools/test.sh $(LOGS) $(TEST_PARTS) || \
-	    if [ "$(MAKELEVEL)" = 0 ]; then kill -INT $$PPID; sleep 1; else exit 1; fi
+test: ## every check and test, native and under Wine; the verdict comes last
+	@bash tools/test.sh $(LOGS) $(TEST_PARTS)
 
 # The sources as .clang-format has them; `make format` rewrites them so.
 test-format: setup ## the sources formatted as .clang-format has them
@@ -75,16 +74,20 @@ test-format: setup ## the sources formatted as .clang-format has them
 format: setup ## formats the sources
 	@bash tools/format.sh
 
-# Each ctest part leaves its results in build/test-logs/, for `make test`.
+# Each ctest part leaves its results in build/test-logs/, for `make test`;
+# the unit tests' parts also the list of their tests, whose commands tell
+# how to run a failing one alone.
 junit = --output-junit $(LOGS)/$(1).xml
+unit_tests = ctest --preset $(1) -N --show-only=json-v1 > $(LOGS)/$(1)-tests.json && \
+    ctest --preset $(1) -j $(JOBS) $(call junit,$(1))
 
 test-native: native ## the unit tests
 	@mkdir -p $(LOGS)
-	@ctest --preset native -j $(JOBS) $(call junit,native)
+	@$(call unit_tests,native)
 
 test-asan: asan ## the unit tests under ASan and UBSan
 	@mkdir -p $(LOGS)
-	@ctest --preset asan -j $(JOBS) $(call junit,asan)
+	@$(call unit_tests,asan)
 
 # `make test` fuzzes for a minute; `make fuzz` for FUZZ_SECONDS on every core.
 FUZZ_SECONDS := 1800
@@ -107,7 +110,7 @@ demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 	@mkdir -p $(DEMO)
 	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
-	    --generation 2004 --root $(abspath $(DEMO))/sim \
+	    --generation 2004 --root $(abspath $(DEMO))/root \
 	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
 
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.

@@ -35,10 +35,13 @@ if(VARNHOLT_BENCH)
     add_subdirectory(bench)
 endif()
 
-# The Makefile's own help, once (not again in the sanitizer tree).
+# The Makefile's own help, and the end of a failing `make test`, once (not
+# again in the sanitizer tree).
 if(NOT VARNHOLT_SANITIZE)
     add_test(NAME make.Help COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-make-help.sh
                                     ${CMAKE_SOURCE_DIR})
+    add_test(NAME make.TestSummary COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-test-summary.sh
+                                           ${CMAKE_SOURCE_DIR})
 endif()
 
 # The benchmarks' verdict machinery, which needs no Google Benchmark.

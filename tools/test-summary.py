@@ -4,52 +4,80 @@
   test-summary.py part LOGS PART SECONDS   the rest of the part's line
   test-summary.py end LOGS PART...         the failing tests, and the counts
 
-A ctest part leaves LOGS/PART.xml (JUnit); a failing test is shown by its
-name and the first lines of its own output that tell the failure. A part
-without results (the formatting, the fuzzing, or a build that failed) counts
-as one check, shown by the first lines of its log that tell the failure.
+A ctest part leaves LOGS/PART.xml (JUnit), and the unit test parts also
+LOGS/PART-tests.json, ctest's list of their tests with each one's command. A
+part without results (the formatting, the fuzzing, or a build that failed)
+counts as one check, told by its log.
+
+Each failing test is shown once, with the parts it failed in, its message
+from the first line that tells the failure to where the failure's whole
+text (GoogleTest's expected and actual values among it) has shown, and the
+command that runs it again alone.
 """
+import json
 import os
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
 SHOWN_TESTS = 10
-MESSAGE_LINES = 4
+# A message shows at least this many lines; GoogleTest's runs on to the end
+# of its failure's text, where both values show, but stops at the most.
+LEAST_LINES = 8
+MOST_LINES = 30
 
 # GoogleTest's and ctest's framing, which says nothing of the failure.
 FRAMING = re.compile(
     r"^(\[[ =A-Z-]+\]|Running main\(\)|Note: Google Test filter|Windows \w+: GetVersionEx"
     r"|\d+% tests passed|The following tests|Total Test time|Test project|Errors while"
-    r"|g?make(\[\d+\])?: \*\*\*)"
+    r"|\d+ FAILED TESTS?$|g?make(\[\d+\])?: \*\*\*)"
 )
 # The lines that tell a failure, the surest first: a script's own "FAIL:",
 # GoogleTest's and the compiler's, then any that sound like one.
 TELLING = [
-    re.compile(r"^FAIL: |: Failure$|\berror: |^Not formatted|found a fault|^ERROR: |Timeout"),
+    re.compile(r"^FAIL: |: Failure$|\berror: |^Not formatted|found a fault|^(==\d+==)?ERROR: |Timeout"),
     re.compile(r"FAIL|[Ee]rror|Expected|Which is|Value of|Actual|fault|Assertion"),
 ]
+# GoogleTest's failure: its first line, and where its text ends.
+FAILURE = re.compile(r": Failure$")
+FAILURE_ENDS = re.compile(r"^\[[ =A-Z-]+\]|: Failure$")
 
 
-def message(text):
-    lines = [line.rstrip() for line in text.replace("\r", "").split("\n")]
-    lines = [line for line in lines if line.strip() and not FRAMING.match(line.strip())]
+def told(lines):
+    return [line for line in lines if not FRAMING.match(line.strip())]
+
+
+def message(text, root):
+    """The lines of text that tell its first failure, with the paths below
+    root named from root, as the project names its files."""
+    text = text.replace("\r", "").replace(root + os.sep, "")
+    lines = [line.rstrip() for line in text.split("\n") if line.strip()]
+    start = None
     for telling in TELLING:
-        for at, line in enumerate(lines):
-            if telling.search(line):
-                return lines[at : at + MESSAGE_LINES]
-    return lines[-MESSAGE_LINES:]
+        start = next((at for at, line in enumerate(lines) if telling.search(line)), None)
+        if start is not None:
+            break
+    if start is None:
+        return told(lines)[-LEAST_LINES:]
+    end = start + 1
+    if FAILURE.search(lines[start]):
+        while end < len(lines) and not FAILURE_ENDS.search(lines[end].strip()):
+            end += 1
+    shown = told(lines[start:end])
+    shown += told(lines[end:])[: max(0, LEAST_LINES - len(shown))]
+    if len(shown) > MOST_LINES:
+        shown = shown[:MOST_LINES] + [f"... {len(shown) - MOST_LINES} more lines in the log"]
+    return shown
 
 
-def results(logs, part):
+def results(logs, part, root):
     """(passed, failures) of a part; failures are (name, message lines)."""
     failed = os.path.exists(os.path.join(logs, part + ".failed"))
     xml = os.path.join(logs, part + ".xml")
     tests = []
     if os.path.exists(xml):
         try:
-            tests = ElementTree.parse(xml).getroot().iter("testcase")
-            tests = list(tests)
+            tests = list(ElementTree.parse(xml).getroot().iter("testcase"))
         except ElementTree.ParseError:
             tests = []
     failures = []
@@ -58,19 +86,47 @@ def results(logs, part):
         status = test.get("status", "")
         if status in ("fail", "error") or test.find("failure") is not None:
             out = test.find("system-out")
-            failures.append((test.get("name", "?"), message((out.text or "") if out is not None else "")))
+            text = (out.text or "") if out is not None else ""
+            failures.append((test.get("name", "?"), message(text, root)))
         elif status != "disabled" and status != "notrun":
             passed += 1
     if failed and not failures:
         with open(os.path.join(logs, part + ".log"), errors="replace") as log:
-            failures.append((part, message(log.read())))
+            failures.append((part, message(log.read(), root)))
     if not tests and not failed:
         passed = 1
     return passed, failures
 
 
+def commands(logs, part, root):
+    """Each test's command to run it alone, by name, from ctest's list."""
+    path = os.path.join(logs, part + "-tests.json")
+    if not os.path.exists(path):
+        return {}
+    try:
+        with open(path) as listing:
+            tests = json.load(listing).get("tests", [])
+    except (OSError, ValueError):
+        return {}
+    found = {}
+    for test in tests:
+        command = test.get("command") or []
+        filters = [arg for arg in command if arg.startswith("--gtest_filter=")]
+        if command and filters:
+            program = os.path.relpath(command[0], root)
+            found[test.get("name")] = f"{program} --gtest_filter='{filters[0].split('=', 1)[1]}'"
+    return found
+
+
+def again(logs, part, name, root):
+    if name == part:
+        return f"make test-{part}"
+    command = commands(logs, part, root).get(name)
+    return command or f"ctest --preset {part} -R '^{re.escape(name)}$'"
+
+
 def part_line(logs, part, seconds):
-    passed, failures = results(logs, part)
+    passed, failures = results(logs, part, os.getcwd())
     verdict = "FAILED" if failures else "ok"
     counted = os.path.exists(os.path.join(logs, part + ".xml"))
     tests = f", {passed} of {passed + len(failures)} tests passed" if counted else ""
@@ -78,22 +134,31 @@ def part_line(logs, part, seconds):
 
 
 def end(logs, parts):
+    root = os.getcwd()
     passed = 0
-    failures = []
+    failed = 0
+    # Each failing test once, by name, with the parts it failed in; its
+    # message and command are those of the first of them.
+    tests = {}
     for part in parts:
-        part_passed, part_failures = results(logs, part)
+        part_passed, part_failures = results(logs, part, root)
         passed += part_passed
-        failures += [(part, name, lines) for name, lines in part_failures]
-    if failures:
+        failed += len(part_failures)
+        for name, lines in part_failures:
+            if name not in tests:
+                tests[name] = ([], lines, again(logs, part, name, root))
+            tests[name][0].append(part)
+    if tests:
         print()
-        print(f"Failed ({len(failures)}):")
-        for part, name, lines in failures[:SHOWN_TESTS]:
-            print(f"  {part}: {name}" if name != part else f"  {part}")
+        print(f"Failed ({len(tests)}):")
+        for name, (in_parts, lines, command) in list(tests.items())[:SHOWN_TESTS]:
+            print(f"  {', '.join(in_parts)}: {name}" if name != in_parts[0] else f"  {name}")
             for line in lines:
                 print(f"      {line[:200]}")
-        if len(failures) > SHOWN_TESTS:
-            print(f"  ... and {len(failures) - SHOWN_TESTS} more (the logs tell them all)")
-    print(f"make test: {passed} passed, {len(failures)} failed")
+            print(f"    again alone: {command}")
+        if len(tests) > SHOWN_TESTS:
+            print(f"  ... and {len(tests) - SHOWN_TESTS} more (the logs tell them all)")
+    print(f"make test: {passed} passed, {failed} failed")
 
 
 if __name__ == "__main__":

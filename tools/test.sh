@@ -3,9 +3,11 @@
 #   test.sh LOGS PART...
 # Each part's whole output goes to LOGS/PART.log, and each ctest part
 # writes its results to LOGS/PART.xml (the Makefile's test-PART targets do
-# that). On the terminal: one line per part, then the first failing tests
-# with their first message lines, the count of passed and failed tests, and
-# last the verdict line. The exit status is non-zero when any part failed.
+# that). On the terminal: one line per part, then each failing test once,
+# with the parts it failed in, its message and the command that runs it
+# again alone (tools/test-summary.py), the count of passed and failed tests,
+# and last the verdict line. The exit status is 1 when any part failed, 0
+# when none did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 logs=$1
@@ -14,7 +16,7 @@ mkdir -p "$logs"
 verdicts=()
 failed=0
 for part in "$@"; do
-    rm -f "$logs/$part.log" "$logs/$part.xml" "$logs/$part.failed"
+    rm -f "$logs/$part.log" "$logs/$part.xml" "$logs/$part-tests.json" "$logs/$part.failed"
     printf '%-7s ' "$part"
     start=$SECONDS
     if make --no-print-directory "test-$part" >"$logs/$part.log" 2>&1; then

@@ -15,6 +15,8 @@ stage=$out/$name
 
 # cmd wants CR LF line ends, and so does Notepad before Windows 10.
 crlf() { sed 's/\r*$/\r/'; }
+# A title's underline of '=' as long as the title, whatever the version's.
+underline() { awk 'NR == 1 { n = length($0) } NR == 2 && /^=+$/ { $0 = ""; while (length($0) < n) $0 = $0 "=" } { print }'; }
 
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage"
@@ -27,7 +29,7 @@ crlf < "$build/wine-suites.txt" > "$stage/suites.txt"
 crlf < "$root/docs/Varnholt-sample.cfg" > "$stage/Varnholt-sample.cfg"
 crlf < "$root/tools/demo/Varnholt.cfg" > "$stage/flight.cfg"
 sed "s/@VERSION@/$version/g" "$root/tests/wine/run-tests.cmd" | crlf > "$stage/run-tests.cmd"
-sed "s/@VERSION@/$version/g" "$root/docs/wintest-README.txt" | crlf > "$stage/README.txt"
+sed "s/@VERSION@/$version/g" "$root/docs/wintest-README.txt" | underline | crlf > "$stage/README.txt"
 chmod 0644 "$stage"/*
 (cd "$out" && LC_ALL=C find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$name.zip")
 rm -rf "$stage"

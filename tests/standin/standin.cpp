@@ -549,24 +549,58 @@ std::string StandinProgramFolder()
     return path;
 }
 
-bool RemoveTree(const std::string& folder)
+// A name short enough for a root whose MODULES\Varnholt.dll is at the
+// longest path Windows takes (Hostile.RootFolderPathNearTheLimit).
+const char* const StandinMark = "standin-made.txt";
+static const char MarkText[] =
+    "This folder was made by the stand-in simulator of Varnholt's tests\r\n"
+    "(standin.exe). The stand-in empties a folder only when it holds this\r\n"
+    "file, which only the stand-in writes.\r\n";
+
+// Each file and folder in folder but the mark, with its attributes.
+static std::vector<std::pair<std::string, DWORD>> Contents(const std::string& folder)
 {
+    std::vector<std::pair<std::string, DWORD>> entries;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path + "\\");
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != ".." && name != StandinMark)
+            entries.push_back({name, found.dwFileAttributes});
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return entries;
+}
+
+// A file goes by its UTF-16 name, as the C runtime wrote the host's saves:
+// under Wine, those may lie beyond MAX_PATH, which the ANSI calls refuse.
+static void RemoveFile(const std::string& path)
+{
+    wchar_t wide[4 * MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, 4 * MAX_PATH) == 0) return;
+    SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide);
+}
+
+static void RemoveEntry(const std::string& path, DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link goes, and what it leads to stays.
+        if (!RemoveDirectoryA(path.c_str())) RemoveFile(path);
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + "\\");
+    } else {
+        RemoveFile(path);
     }
+}
+
+bool RemoveTree(const std::string& folder)
+{
+    for (const auto& entry : Contents(folder)) RemoveEntry(folder + entry.first, entry.second);
+    // A stand-in's mark goes last, once nothing else is left, so that a
+    // folder it could not empty stays known as its own.
+    if (Contents(folder).empty()) RemoveFile(folder + StandinMark);
     std::string bare = folder.substr(0, folder.size() - 1);
     return RemoveDirectoryA(bare.c_str()) != 0 ||
            GetFileAttributesA(bare.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -584,14 +618,47 @@ static bool MakeFolders(const std::string& folder)
     return true;
 }
 
+static bool Marked(const std::string& folder)
+{
+    return ReadFileText(folder + StandinMark) == MarkText;
+}
+
+bool StandinMayEmpty(const std::string& folder)
+{
+    return Marked(folder) || (Contents(folder).empty() && !FileExists(folder + StandinMark));
+}
+
+bool StandinMakeOwnFolder(const std::string& folder)
+{
+    if (!StandinMayEmpty(folder) || !MakeFolders(folder)) return false;
+    // The mark comes first, so that a folder left half made or half emptied
+    // is still known as the stand-in's own. What cannot go (a file another
+    // program holds open) stays under it.
+    FILE* mark = fopen((folder + StandinMark).c_str(), "wb");
+    if (mark == nullptr) return false;
+    bool written = fwrite(MarkText, 1, sizeof MarkText - 1, mark) == sizeof MarkText - 1;
+    if (fclose(mark) != 0 || !written) return false;
+    for (const auto& entry : Contents(folder)) RemoveEntry(folder + entry.first, entry.second);
+    return true;
+}
+
+std::string StandinRefusal(const std::string& folder)
+{
+    return folder + " is not empty and was not made by the stand-in (it holds no " + StandinMark +
+           "): nothing in it is touched";
+}
+
 bool StandinPrepareRoot(const std::string& root, const std::string& dll)
 {
     // Nothing of an earlier root's host lands in this one.
     StandinReleaseHeld();
     Pending.clear();
-    RemoveTree(root);
     Standin.Root = root;
-    if (!MakeFolders(root + "MODULES\\")) return false;
+    if (!StandinMayEmpty(root)) {
+        fprintf(stderr, "stand-in: %s\n", StandinRefusal(root).c_str());
+        return false;
+    }
+    if (!StandinMakeOwnFolder(root) || !MakeFolders(root + "MODULES\\")) return false;
     return CopyFileA(dll.c_str(), (root + "MODULES\\Varnholt.dll").c_str(), FALSE) != 0;
 }
 
@@ -1024,3 +1091,19 @@ static ULONGLONG WINAPI TickCount64()
 }
 extern "C" __attribute__((used)) void* const TickCount64Import __asm__("__imp__GetTickCount64@0") =
     reinterpret_cast<void*>(&TickCount64);
+
+// Wine opens its desktop window in a process of its own, which the first
+// program that needs a window starts, handing it that program's error
+// output; the process keeps it for the whole Wine session. When that output
+// is a file, as the test kit's run-tests.cmd makes it, the file stays open,
+// and the next program to read it meets a sharing violation. So the desktop
+// is asked for here, before any window and with no error output to hand
+// on. Windows' desktop is there before any program runs: this only reads
+// its handle.
+[[maybe_unused]] static const bool DesktopFirst = [] {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    GetDesktopWindow();
+    SetStdHandle(STD_ERROR_HANDLE, error);
+    return true;
+}();

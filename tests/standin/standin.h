@@ -224,8 +224,21 @@ extern StandinHost Standin;
 // The folder this program runs from, ending in a backslash.
 std::string StandinProgramFolder();
 // root\MODULES\Varnholt.dll, copied from dll. root ends in a backslash.
-// Removes whatever an earlier run left in root.
+// The root is the stand-in's own, made by StandinMakeOwnFolder: an earlier
+// run's root is emptied, and any other folder that is not empty (a real
+// simulator's, say) is refused with a line on stderr, nothing in it touched.
 bool StandinPrepareRoot(const std::string& root, const std::string& dll);
+// The file that marks a folder as the stand-in's own. Only the stand-in
+// writes it, and it empties no folder without it.
+extern const char* const StandinMark;
+// Whether the stand-in may empty folder (ending in a backslash): it is
+// absent, empty, or carries the stand-in's mark.
+bool StandinMayEmpty(const std::string& folder);
+// Makes folder, or empties it, and marks it as the stand-in's own. False,
+// with nothing deleted, when StandinMayEmpty refuses it.
+bool StandinMakeOwnFolder(const std::string& folder);
+// Why a folder StandinMayEmpty refuses is left as it is, in one sentence.
+std::string StandinRefusal(const std::string& folder);
 bool RemoveTree(const std::string& folder);
 
 // The host's main window, opened before the module is loaded.

@@ -22,8 +22,11 @@ const char* const Usage =
     "\n"
     "  --generation G   simulator generation: 98, 2000, 2002 or 2004 (default 2004)\n"
     "  --root DIR       simulator root to make (default: sim-root beside this\n"
-    "                   program). A folder that is not empty must be an earlier\n"
-    "                   stand-in root (it holds MODULES\\Varnholt.dll): it is emptied.\n"
+    "                   program). The stand-in marks each root it makes with a\n"
+    "                   file only it writes, standin-made.txt, and empties a folder\n"
+    "                   only when it holds that mark. Any other folder that is not\n"
+    "                   empty, such as a real simulator's, is refused with exit\n"
+    "                   status 2, and nothing in it is touched.\n"
     "  --settings FILE  settings file to start from, copied to DIR\\Varnholt.cfg\n"
     "                   (default: none, so the module writes its defaults)\n"
     "  --script FILE    flight script (default: the built-in demo flight)\n"
@@ -32,8 +35,10 @@ const char* const Usage =
     "  --tick MS        simulated milliseconds between ticks, 10 to 5000 (default 100)\n"
     "  --module FILE    the module to install (default: Varnholt.dll beside this\n"
     "                   program)\n"
-    "  --clear-flights  empty the generation's flight folder first (in 2004 it is\n"
-    "                   in the documents folder: use this only in a test prefix)\n"
+    "  --clear-flights  empty the generation's flight folder first, and mark it; a\n"
+    "                   folder that is not empty and has no mark (in 2004 it is in\n"
+    "                   the documents folder, and may hold a pilot's flights) is\n"
+    "                   refused in the same way\n"
     "  --print-script   print the built-in demo flight and stop\n"
     "  --help           this text\n"
     "\n"
@@ -134,18 +139,12 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
     return 0;
 }
 
-bool FolderIsEmptyOrAbsent(const std::string& folder)
+// The flight folder's files, without the stand-in's mark.
+std::vector<std::string> FlightFiles(const std::string& folder)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return true;
-    bool empty = true;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") empty = false;
-    } while (empty && FindNextFileA(find, &found));
-    FindClose(find);
-    return empty;
+    std::vector<std::string> files = ListFolder(folder);
+    files.erase(std::remove(files.begin(), files.end(), StandinMark), files.end());
+    return files;
 }
 
 std::string Clock(uint32_t ms)
@@ -188,8 +187,9 @@ void PrintIntroduction(const Options& options)
         "The stand-in simulator is a small Windows program that plays Flight Simulator\n"
         "%s for the real Varnholt.dll: it loads the DLL from a simulator folder of\n"
         "its own, answers the module's calls as the simulator would, writes the\n"
-        "flight files of each save the module asks for, and replays a scripted flight.\n",
-        SimHosts[options.Generation].Name);
+        "flight files of each save the module asks for, and replays a scripted flight.\n"
+        "It empties no folder but those it made, which hold its mark, %s.\n",
+        SimHosts[options.Generation].Name, StandinMark);
     printf("Its clock: each tick moves the flight on by %u ms and calls the module's tick\n",
            options.TickMs);
     if (options.Factor == 0) {
@@ -356,7 +356,7 @@ void PrintEnd(const std::string& folder, const std::string& config,
     std::set<std::string> written = WrittenThisRun();
     printf("\nAt the end:\n");
     PrintPlace("Flight folder:", folder);
-    for (const std::string& name : ListFolder(folder)) {
+    for (const std::string& name : FlightFiles(folder)) {
         bool leftover =
             std::binary_search(before.begin(), before.end(), name) && written.count(name) == 0;
         if (leftover) {
@@ -397,10 +397,7 @@ int Run(const Options& given)
     }
     if (!ParseFlightScript(text, &script, &error)) return Fail("flight script: " + error);
 
-    if (!FolderIsEmptyOrAbsent(options.Root) &&
-        !FileExists(options.Root + "MODULES\\Varnholt.dll")) {
-        return Fail(options.Root + " is not empty and is not a stand-in root; it is left alone");
-    }
+    if (!StandinMayEmpty(options.Root)) return Fail(StandinRefusal(options.Root));
     if (!StandinPrepareRoot(options.Root, options.Module))
         return Fail("cannot make " + options.Root);
     std::string config = options.Root + "Varnholt.cfg";
@@ -413,11 +410,11 @@ int Run(const Options& given)
     Standin.Generation = options.Generation;
     GetLocalTime(&Standin.Time);
     std::string folder = StandinFlightFolder();
-    if (options.ClearFlights) {
-        RemoveTree(folder);
-        folder = StandinFlightFolder();
+    if (options.ClearFlights && !StandinMakeOwnFolder(folder)) {
+        if (!StandinMayEmpty(folder)) return Fail(StandinRefusal(folder));
+        return Fail("cannot empty " + folder);
     }
-    const std::vector<std::string> before = ListFolder(folder);
+    const std::vector<std::string> before = FlightFiles(folder);
     if (!StandinOpenWindow(options.Generation)) return Fail("cannot open the main window");
     if (!StandinLoad()) return Fail("cannot load " + options.Root + "MODULES\\Varnholt.dll");
     Flight parked;

@@ -4,12 +4,20 @@
 # and a flight folder left with the three newest rotating saves and the
 # fixed-name save, shown where it is on this machine. Then the same flight
 # with the module's default settings, over what the first run left: it
-# still saves, and the earlier files are marked as such.
+# still saves, and the earlier files are marked as such; it goes into the
+# first run's root, which the stand-in made and so empties. Last, folders the
+# stand-in did not make (a pretend simulator installation, a flight folder
+# without its mark) are refused, every file in them left as it was.
 set -euo pipefail
 root=$1
 build=$2
 prefix=$build/wineprefix
+mark=standin-made.txt
 fail() { echo "FAIL: $*" >&2; printf '%s\n' "$out" >&2; exit 1; }
+
+# This check's own roots and its flight folder, as an earlier run left them.
+rm -rf "$build/sim" "$prefix/home/Flight Simulator Files"
+out=
 
 out=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --generation 2004 \
       --root "$build/sim/demo-check" --settings "$root/tools/demo/Varnholt.cfg" \
@@ -19,12 +27,12 @@ out=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --gener
 # run's own tick and pace: here no waiting, then a short flight at x20.
 intro_says() {
     local first
-    first=$(head -n 7 <<<"$1" | tr '\n' ' ')
+    first=$(head -n 8 <<<"$1" | tr '\n' ' ')
     grep -q "^The stand-in simulator is a small Windows program that plays Flight Simulator 2004 for the real Varnholt.dll" <<<"$first" &&
         grep -qF "$2" <<<"$first"
 }
-intro_says "$out" "each tick moves the flight on by 100 ms and calls the module's tick handler once; with no waiting" ||
-    fail "the first lines do not say what the stand-in is and how its clock runs"
+intro_says "$out" "It empties no folder but those it made, which hold its mark, $mark. Its clock: each tick moves the flight on by 100 ms and calls the module's tick handler once; with no waiting" ||
+    fail "the first lines do not say what the stand-in is, what it empties and how its clock runs"
 mkdir -p "$build/sim"
 printf '0:00  parked\n0:01  end\n' > "$build/sim/short-flight.txt"
 paced=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --generation 2004 \
@@ -60,7 +68,8 @@ expected=$(for title in "Demo last flight" $(sed 's/ /_/g' <<<"$last3"); do
 # The folder and the settings file are where the run says they are.
 folder=$(here "$out" "Flight folder:")
 [ -d "$folder" ] || fail "no flight folder at '$folder'"
-[ "$(cd "$folder" && ls | sort)" = "$listing" ] || fail "$folder holds: $(ls "$folder")"
+[ "$(cd "$folder" && ls | grep -vx "$mark" | sort)" = "$listing" ] || fail "$folder holds: $(ls "$folder")"
+[ -f "$folder/$mark" ] || fail "the flight folder it emptied carries no mark"
 config=$(here "$out" "Settings file:")
 [ -f "$config" ] && grep -q '^Files=3' "$config" || fail "no settings file at '$config'"
 [ "$(tr -d '\r' < "$config")" = "$(end_block "$out" | sed -n '/as the module left it:/,$p' | sed -n 's/^    //p')" ] ||
@@ -71,7 +80,7 @@ config=$(here "$out" "Settings file:")
 # other flight are marked as there before, and this run's are not.
 echo leftover > "$folder/Leftover flight.FLT"
 defaults=$(bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" --generation 2004 \
-           --root "$build/sim/demo-check-defaults" --factor 0 | tr -d '\r')
+           --root "$build/sim/demo-check" --factor 0 | tr -d '\r')
 out=$defaults
 grep -q '^Settings: Interval 60 s, Files 10, SaveOnGround no$' <<<"$defaults" || fail "not the defaults"
 before=$(( $(wc -l <<<"$listing") + 1 ))
@@ -103,13 +112,40 @@ for bad in "--generation 95" "--factor fast" "--tick 1" "--bogus 1" "--root" \
     [ $code -eq 2 ] || fail "'$bad' exits $code"
     grep -q "^standin: " <<<"$message" || fail "'$bad' says: $message"
 done
-# A folder that is not a stand-in root is never emptied.
+[ "$(cd "$build/sim/demo-check" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = \
+  "./MODULES/Varnholt.dll ./Varnholt.cfg ./$mark " ] || fail "the root holds more than the stand-in made"
+
+# Folders the stand-in did not make: each is refused with exit status 2 and
+# a line that says why, and every file in it stays as it was.
+files_of() { (cd "$1" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+refused() {
+    local folder=$1 before message code
+    shift
+    before=$(files_of "$folder")
+    set +e
+    message=$(run "$@")
+    code=$?
+    set -e
+    [ $code -eq 2 ] || fail "'$*' exits $code"
+    grep -q "^standin: .* is not empty and was not made by the stand-in (it holds no $mark): nothing in it is touched$" <<<"$message" ||
+        fail "'$*' says: $message"
+    [ "$(files_of "$folder")" = "$before" ] || fail "'$*' changed $folder"
+}
+# A simulator's installation, with the module and a pilot's own flight.
+install=$build/sim/FS2002
+mkdir -p "$install/MODULES" "$install/FLIGHTS/MYFLTS"
+cp "$build/Varnholt.dll" "$install/MODULES/"
+echo "the simulator" > "$install/fs2002.exe"
+echo "[User]" > "$install/Varnholt.cfg"
+echo "the pilot's own" > "$install/FLIGHTS/MYFLTS/My own flight.FLT"
+refused "$install" --generation 2002 --root "$install"
+# A folder of some other program's.
 mkdir -p "$build/sim/not-a-root"
 echo keep > "$build/sim/not-a-root/keep.txt"
-set +e
-run --root "$build/sim/not-a-root" >/dev/null
-code=$?
-set -e
-[ $code -eq 2 ] && [ -f "$build/sim/not-a-root/keep.txt" ] || fail "emptied a folder it does not own"
+refused "$build/sim/not-a-root" --root "$build/sim/not-a-root"
+# The 2004 flight folder in the documents folder, once its mark is gone, as a
+# pilot's "Flight Simulator Files" is: --clear-flights leaves it alone.
+rm "$folder/$mark"
+refused "$folder" --generation 2004 --root "$build/sim/clear-check" --clear-flights
 echo "ok: $rotating rotating saves, $(wc -l <<<"$made") with the defaults; leftovers marked;" \
-     "argument errors reported"
+     "argument errors reported; folders it did not make refused and left as they were"

@@ -239,9 +239,9 @@ TEST_F(Hostile, FixedNameSavesStayInTheFlightFolder)
         Snapshot(root_, folder, &everything);
         std::vector<std::string> names;
         for (const auto& file : everything) names.push_back(file.first.substr(root_.size()));
-        EXPECT_EQ(
-            (std::vector<std::string>{"MODULES\\Varnholt.dll", "Varnholt.cfg", "language.dll"}),
-            names);
+        EXPECT_EQ((std::vector<std::string>{"MODULES\\Varnholt.dll", "Varnholt.cfg", "language.dll",
+                                            StandinMark}),
+                  names);
         EXPECT_EQ(c.AlsoSave, Setting("User", "AlsoSave"));
     }
 }

@@ -1,10 +1,14 @@
 @echo off
 rem Varnholt's Windows tests, for a machine with any Windows from XP on.
 rem Unpack the whole zip into a folder, then double-click this file or run
-rem it in a Command Prompt. It installs nothing and needs no administrator:
-rem it copies the tests into a folder of its own under %TEMP%, runs every
-rem test there, removes what the tests made in the documents folder, and
-rem ends with one verdict line. The whole run is in run-tests.log there.
+rem it in a Command Prompt. It installs nothing and needs no administrator.
+rem First the test program says whether the documents folder is free: with
+rem a "Flight Simulator Files" there, or the tests' own folder, no test runs
+rem and nothing changes. Otherwise the tests are copied into a folder of
+rem their own under %TEMP% and run there; what they made in the documents
+rem folder is removed, and one verdict line ends the run. The whole run is
+rem in its log beside that folder. A run that passes removes the folder; one
+rem that fails keeps it, and says so.
 rem The programs go into its subfolder programs, which the tests hold must
 rem not change while they run; their output and simulator roots beside it.
 rem   run-tests.cmd            waits for a key at the end
@@ -13,8 +17,11 @@ setlocal enableextensions
 set version=@VERSION@
 set kit=%~dp0
 set work=%TEMP%\Varnholt-%version%-tests
-set log=%work%\run-tests.log
+set log=%TEMP%\Varnholt-%version%-tests.log
 if not exist "%kit%integration_tests.exe" goto unpacked
+"%kit%integration_tests.exe" --documents-free
+if "%errorlevel%"=="3" goto not_run
+
 rem What an earlier run left and can be removed goes; the rest is made anew.
 if exist "%work%" del /f /s /q "%work%\*" > nul 2>&1
 if exist "%work%" rmdir /s /q "%work%" > nul 2>&1
@@ -29,8 +36,11 @@ rem and list here the documents folders they make.
 set VARNHOLT_WINDOWS=this
 set VARNHOLT_SIM=%work%\sim\
 set VARNHOLT_KIT_FOLDERS=%work%\documents-folders.txt
+rem Windows' name, through a file of the run's own: Wine's cmd leaves in
+rem %TEMP% the file it reads a command's output from.
 set windows=Windows
-for /f "delims=" %%v in ('ver') do set windows=%%v
+ver > "%work%\ver.txt"
+for /f "usebackq delims=" %%v in ("%work%\ver.txt") do set windows=%%v
 echo Varnholt %version% tests on %windows%, in %work%
 echo Varnholt %version% tests on %windows%, in %work%> "%log%"
 set passed=0
@@ -44,18 +54,26 @@ for /f "usebackq delims=" %%d in ("%VARNHOLT_KIT_FOLDERS%") do if exist "%%d" de
 for /f "usebackq delims=" %%d in ("%VARNHOLT_KIT_FOLDERS%") do if exist "%%d" rmdir /s /q "%%d"
 
 :verdict
-set verdict=PASSED
-if not %failed%==0 set verdict=FAILED:%failures%
+cd /d "%TEMP%"
 echo.>> "%log%"
-echo Varnholt %version% tests: %passed% passed, %failed% failed - %verdict% (log: %log%)>> "%log%"
-echo Varnholt %version% tests: %passed% passed, %failed% failed - %verdict% (log: %log%)
+if not %failed%==0 goto failed
+echo Varnholt %version% tests: %passed% passed, 0 failed - PASSED (log: %log%)>> "%log%"
+del /f /s /q "%work%\*" > nul 2>&1
+rmdir /s /q "%work%" > nul 2>&1
+if exist "%work%" echo Some of %work% could not be removed.
+echo Varnholt %version% tests: %passed% passed, 0 failed - PASSED (log: %log%)
 if not "%~1"=="/nopause" pause
-if not %failed%==0 exit /b 1
 exit /b 0
+:failed
+echo The tests' folder stays, for a look: %work%
+echo Varnholt %version% tests: %passed% passed, %failed% failed - FAILED:%failures% (log: %log%)>> "%log%"
+echo Varnholt %version% tests: %passed% passed, %failed% failed - FAILED:%failures% (log: %log%)
+if not "%~1"=="/nopause" pause
+exit /b 1
 
 rem One suite of the test program, in a process of its own, with its output
-rem in a file of its own. It passed when the program says so, not only by
-rem its exit status.
+rem in a file of its own. It passed when the program says so, of one test or
+rem more, not only by its exit status.
 :suite
 echo.>> "%log%"
 echo === %1>> "%log%"
@@ -65,6 +83,8 @@ type "%work%\%1.txt" >> "%log%"
 if not %status%==0 goto suite_failed
 find "[  PASSED  ]" "%work%\%1.txt" > nul
 if errorlevel 1 goto suite_failed
+find "[  PASSED  ] 0 tests" "%work%\%1.txt" > nul
+if not errorlevel 1 goto suite_failed
 find "[  FAILED  ]" "%work%\%1.txt" > nul
 if not errorlevel 1 goto suite_failed
 set /a passed+=1
@@ -95,6 +115,12 @@ set /a failed+=1
 set failures=%failures% Flight
 echo   Flight FAILED
 goto :eof
+
+rem The program said which folder is in the way, in one line.
+:not_run
+echo Varnholt %version% tests: none run, nothing changed - NOT RUN
+if not "%~1"=="/nopause" pause
+exit /b 2
 
 :no_folder
 echo Cannot make the folder %work%.

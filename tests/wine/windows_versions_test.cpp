@@ -44,6 +44,53 @@ const WindowsCase WindowsCases[] = {
 
 typedef LONG(WINAPI* RtlGetVersionCall)(OSVERSIONINFOW*);
 
+// The documents subfolder the tests' language library names.
+std::string LanguageFolder()
+{
+    std::string folder = "Varnholt Test Flights";
+    HMODULE language = LoadLibraryA((StandinProgramFolder() + "language.dll").c_str());
+    if (language != nullptr) {
+        char text[128] = {};
+        if (LoadStringA(language, 0x9000, text, sizeof text) > 0) folder = text;
+        FreeLibrary(language);
+    }
+    return folder;
+}
+
+// The 2004 generation's tests empty its flight folders in the documents
+// folder, which on a machine of its own is the pilot's: "Flight Simulator
+// Files" may hold his saved flights, and the tests' own folder may be left
+// by a run that did not end. Empty when there is no documents folder.
+std::vector<std::string> FoldersTheTestsEmpty()
+{
+    char documents[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents) != S_OK) return {};
+    return {std::string(documents) + "\\Flight Simulator Files",
+            std::string(documents) + "\\" + LanguageFolder()};
+}
+
+// listed: the folders an earlier program of the same run made, one a line.
+bool Listed(const std::string& listed, const std::string& folder)
+{
+    return ("\n" + listed).find("\n" + folder + "\n") != std::string::npos;
+}
+
+// The first of those folders that is there and not listed; empty when none.
+std::string FolderInTheWay(const std::string& listed)
+{
+    for (const std::string& folder : FoldersTheTestsEmpty()) {
+        if (!Listed(listed, folder) && FileExists(folder)) return folder;
+    }
+    return "";
+}
+
+std::string WhyNoTestRuns(const std::string& folder)
+{
+    return folder +
+           " is there already, and the tests of the 2004 generation would empty it, so no "
+           "test runs. Move it elsewhere for the run, and back after it.";
+}
+
 class IntendedWindows : public ::testing::Environment {
 public:
     // A run whose Windows or generations are not as it names them proves
@@ -79,52 +126,35 @@ private:
         auto kernel = reinterpret_cast<RtlGetVersionCall>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
         if (kernel == nullptr || kernel(&real) != 0) real = {};
+        // The service pack, where there is one ("Service Pack 3").
+        std::string pack = info.szCSDVersion[0] ? std::string(", ") + info.szCSDVersion : "";
         printf(
-            "This Windows: GetVersionEx %lu.%lu build %lu (%s), kernel %lu.%lu build %lu, %s, "
+            "This Windows: GetVersionEx %lu.%lu build %lu (%s), kernel %lu.%lu build %lu%s, "
             "ANSI code page %u\n",
             info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber & 0xFFFF,
             info.dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT" : "9x", real.dwMajorVersion,
-            real.dwMinorVersion, real.dwBuildNumber, info.szCSDVersion, GetACP());
+            real.dwMinorVersion, real.dwBuildNumber, pack.c_str(), GetACP());
     }
 
-    // The 2004 generation's tests empty its flight folders in the documents
-    // folder, which on a machine of its own is the pilot's: "Flight Simulator
-    // Files" may hold his saved flights. So the kit's run goes on only where
-    // those folders are absent, or made by an earlier program of the same
-    // run, which lists them in VARNHOLT_KIT_FOLDERS; run-tests.cmd removes
-    // them at the end.
+    // The kit's run goes on only where the folders the tests empty are
+    // absent, or made by an earlier program of the same run, which lists
+    // them in VARNHOLT_KIT_FOLDERS; run-tests.cmd removes them at the end.
+    // It asks first (--documents-free, below), so this stops a run only
+    // when such a folder comes while it runs.
     static void KeepThePilotsFlights()
     {
         const char* made = getenv("VARNHOLT_KIT_FOLDERS");
         ASSERT_NE(nullptr, made) << "VARNHOLT_KIT_FOLDERS, the file of the folders the run made";
-        char documents[MAX_PATH] = {};
-        ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents));
+        ASSERT_FALSE(FoldersTheTestsEmpty().empty()) << "no documents folder";
         std::string listed = FileExists(made) ? ReadFileText(made) : "";
-        for (const std::string& name : {std::string("Flight Simulator Files"), LanguageFolder()}) {
-            std::string folder = std::string(documents) + "\\" + name;
-            bool ours = ("\n" + listed).find("\n" + folder + "\n") != std::string::npos;
-            if (ours) continue;
-            ASSERT_FALSE(FileExists(folder))
-                << folder << " is there already, and the tests of the 2004 generation would "
-                << "empty it. Move it elsewhere for the run, and back after it.";
-            FILE* file = fopen(made, "ab");
-            ASSERT_NE(nullptr, file) << made;
-            fprintf(file, "%s\n", folder.c_str());
-            fclose(file);
+        std::string inTheWay = FolderInTheWay(listed);
+        ASSERT_EQ("", inTheWay) << WhyNoTestRuns(inTheWay);
+        FILE* file = fopen(made, "ab");
+        ASSERT_NE(nullptr, file) << made;
+        for (const std::string& folder : FoldersTheTestsEmpty()) {
+            if (!Listed(listed, folder)) fprintf(file, "%s\n", folder.c_str());
         }
-    }
-
-    // The documents subfolder the tests' language library names.
-    static std::string LanguageFolder()
-    {
-        std::string folder = "Varnholt Test Flights";
-        HMODULE language = LoadLibraryA((StandinProgramFolder() + "language.dll").c_str());
-        if (language != nullptr) {
-            char text[128] = {};
-            if (LoadStringA(language, 0x9000, text, sizeof text) > 0) folder = text;
-            FreeLibrary(language);
-        }
-        return folder;
+        fclose(file);
     }
 
     void Check()
@@ -180,6 +210,26 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const Intended =
     ::testing::AddGlobalTestEnvironment(new IntendedWindows);
+
+}  // namespace
+
+// Given --documents-free alone, the program runs no test: it only answers
+// whether the documents folder is free for the kit's run (status 0) or, in
+// one line, why not (status 3). run-tests.cmd asks before it copies or runs
+// anything, so that a folder in the way changes nothing.
+int main(int argc, char** argv)
+{
+    if (argc == 2 && strcmp(argv[1], "--documents-free") == 0) {
+        std::string inTheWay = FolderInTheWay("");
+        if (inTheWay.empty()) return 0;
+        printf("%s\n", WhyNoTestRuns(inTheWay).c_str());
+        return 3;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
 
 // A German pilot's machine (the prefix wineprefix-winxp-1252): the host in a
 // folder named for him, his documents folder as Windows 2000 and XP name it

@@ -103,12 +103,15 @@ copy_template() {
         while IFS= read -r -d '' link; do ln -sfn "$prefix" "$link"; done
 }
 
-# A prefix is marked made from the template by .copied: a whole prefix of
-# its own, as builds before the template made them, is made again.
+# A prefix is marked made from the template by .copied, which names what
+# the tests may find in it. Any other prefix is made again: a whole prefix
+# of its own, as builds before the template made them, or one whose stand-in
+# roots carry no mark, which the stand-in would refuse to empty.
+made="from the template, with marked stand-in roots"
 make_template
 (
     flock 9
-    if [ ! -f "$prefix/.copied" ]; then
+    if [ "$(cat "$prefix/.copied" 2>/dev/null)" != "$made" ]; then
         copy_template
         [ -z "$windows" ] || setting 'HKCU\Software\Wine' /v Version /d "$windows"
         if [ -n "$pilot_folders" ]; then
@@ -123,7 +126,7 @@ make_template
                 /v Personal /t REG_EXPAND_SZ /d "C:\\Dokumente und Einstellungen\\$juergen\\Eigene Dateien"
         fi
         wineserver -w
-        touch "$prefix/.copied"
+        echo "$made" > "$prefix/.copied"
     fi
 ) 9>>"$prefix.lock"
 [ $# -eq 0 ] || exec wine "$@"

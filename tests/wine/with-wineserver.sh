@@ -3,10 +3,18 @@
 # so that each Wine start takes milliseconds, and stops them at the end,
 # also on failure. The servers' own time limit ends them if this script
 # cannot.
-#   with-wineserver.sh PREFIX COMMAND...
-#   with-wineserver.sh PREFIX... -- COMMAND...
+#   with-wineserver.sh [--unwarmed] PREFIX COMMAND...
+#   with-wineserver.sh [--unwarmed] PREFIX... -- COMMAND...
+# --unwarmed starts no Windows program before the command (see below), so
+# that the command's first is the first in the prefix, as on a tester's new
+# prefix: the Windows test kit's check runs so.
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
+warm=1
+if [ "${1:-}" = --unwarmed ]; then
+    warm=
+    shift
+fi
 prefixes=("$1")
 shift
 for ((i = 1; i <= $#; i++)); do
@@ -38,6 +46,6 @@ for prefix in "${prefixes[@]}"; do
     WINEPREFIX=$prefix HOME=$prefix/home wineserver -k >/dev/null 2>&1
     WINEPREFIX=$prefix HOME=$prefix/home wineserver -p60 </dev/null >/dev/null 2>&1
 done
-printf '%s\0' "${prefixes[@]}" |
+[ -z "$warm" ] || printf '%s\0' "${prefixes[@]}" |
     xargs -0 -n 1 -P 2 sh -c '"$0" "$1" cmd /c exit </dev/null >/dev/null 2>&1' "$here/wine-run.sh"
 "$@"
