@@ -569,7 +569,7 @@ OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
         answer = OsFound;
     }
     Record("FindClose");
-    return answer;
+    return Fake.ListingsFailAtTheEnd ? OsLookupFailed : answer;
 }
 
 bool OsGetFreeSpace(const char* folder, uint64_t* bytes)
