@@ -569,7 +569,9 @@ OsLookup OsListFiles(const char* pattern, OsFileVisitor visit, void* context)
         answer = OsFound;
     }
     Record("FindClose");
-    return answer;
+    if (Fake.ListingsFailingAtTheEnd == 0) return answer;
+    Fake.ListingsFailingAtTheEnd--;
+    return OsLookupFailed;
 }
 
 bool OsGetFreeSpace(const char* folder, uint64_t* bytes)

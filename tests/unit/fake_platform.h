@@ -60,6 +60,9 @@ struct FakePlatformState {
     // Folders (lower case, ending in a backslash) whose lookups and listings
     // fail, as a network share's that does not answer.
     std::set<std::string> FailingFolders;
+    // The next listings, this many, find everything, then fail instead of
+    // answering "no more files", as a share that drops its connection.
+    uint32_t ListingsFailingAtTheEnd = 0;
     // What the volume answers when asked its free space.
     bool FreeSpaceAnswers = true;
     uint64_t FreeSpace = 1ull << 40;

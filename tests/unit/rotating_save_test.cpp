@@ -383,6 +383,7 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
         uint64_t FreeSpace = 1ull << 40;
         bool VolumeAnswers = true;
         bool FolderFails = false;
+        uint32_t ListingsFailingAtTheEnd = 0;
     };
     const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
     const Case cases[] = {
@@ -415,6 +416,11 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
         {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
+        // The newest is listed first.
+        {"the newest's listing finds it all, then fails", Gen2002, Whole2002, AsksAgain,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 1},
+        {"both listings find it all, then fail", Gen2002, Whole2002, AsksAgain,
+         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 2},
         {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
          "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
         // FindFirstFile would take these as patterns and find other files.
@@ -446,6 +452,7 @@ TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
         Fake.FreeSpace = c.FreeSpace;
         Fake.FreeSpaceAnswers = c.VolumeAnswers;
         if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
+        Fake.ListingsFailingAtTheEnd = c.ListingsFailingAtTheEnd;
         RotatingSave();
         bool deletes = c.Then == Deletes;
         EXPECT_EQ(
