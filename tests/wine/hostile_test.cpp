@@ -82,28 +82,31 @@ TEST_F(Hostile, ValuesThousandsOfCharactersLong)
     EXPECT_EQ("2", Setting("Files", "Next"));  // from slot 2, six saves on
 }
 
-// A settings file whose only slot name, and the fixed-name save's title, hold
-// bytes outside ASCII. With "Files" 2 and only the first slot named, that
-// save is the one asked last, not the oldest: the file of that name, empty,
-// is no whole save, so the rotation asks again under that name, and the host
-// writes it whole.
+// A settings file whose slot name and fixed-name save's title hold bytes
+// outside ASCII. The odd-named save is the oldest, with a whole newest save
+// in the slot before it: its file is deleted as its name reads.
 TEST_F(Hostile, BytesOutsideAscii)
 {
     std::string folder = PrepareFlightFolder(Sim2002);
     const std::string old = "Mo\xE9 \xFF\xFE 1";  // a slot name edited with odd bytes
+    const std::string newest = "Sun 101010";
     Touch(folder + "Varnholt " + old + ".FLT");
+    for (const std::string& ext : StandinExtensions()) {
+        Touch(folder + "Varnholt " + newest + ext, "a whole save");
+    }
     WriteRaw(
         "[User]\r\nFiles=2\r\nAlsoSave=Flug \xFC"
         "ber die Alpen \xE9\r\nAlsoInterval=60\r\n"
         "[Files]\r\n1=" +
-        old + "\r\n");
+        old + "\r\n2=" + newest + "\r\n");
     auto titles = Fly(70);
     EXPECT_EQ(1u, Count(titles, "Varnholt "));
-    EXPECT_EQ(1u, Count(titles, "Varnholt " + old));
+    EXPECT_EQ(0u, Count(titles, "Varnholt " + old));
     EXPECT_EQ(1u, Count(titles,
                         "Flug \xFC"
                         "ber die Alpen \xE9"));
-    EXPECT_EQ("Varnholt " + old + ".FLT\n", ReadFileText(folder + "Varnholt " + old + ".FLT"));
+    EXPECT_FALSE(FileExists(folder + "Varnholt " + old + ".FLT"));
+    EXPECT_TRUE(FileExists(folder + "Varnholt " + newest + ".FLT"));
 }
 
 TEST_F(Hostile, RepeatedKeysAndSectionsMissing)
