@@ -237,12 +237,14 @@ static void MoveCursorPast(uint32_t slot)
     Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
 }
 
-static void FinishUnreturnedSave()
+void FinishUnreturnedSave()
 {
     const UnreturnedSaveRecord& save = UnreturnedSave;
-    if (save.Set && save.Slot < MaxFileCount &&
-        TextEquals(save.Name, Settings.SlotNames[save.Slot], SlotNameSize)) {
+    bool moves = save.Set && save.Slot < MaxFileCount &&
+                 TextEquals(save.Name, Settings.SlotNames[save.Slot], SlotNameSize);
+    if (moves) {
         MoveCursorPast(save.Slot);
+        WriteSlotCursor(Module.ConfigPath);
     }
     UnreturnedSave = UnreturnedSaveRecord();
 }

@@ -26,6 +26,12 @@ void BuildTitle(char* dest, uint32_t slot);
 // host's flight-save entry is present.
 void RotatingSave();
 
+// A rotating save whose host call never returned (left by a long jump, or by
+// an exception the host's loop caught) did not move "Next" past the slot it
+// asked: this does, and writes it, so that the slot before "Next" is the
+// save asked last again. Nothing when no such save is known.
+void FinishUnreturnedSave();
+
 // Puts the module-wide title, description and record of the last ask back
 // as at library load.
 void ResetRotatingSave();

@@ -122,9 +122,10 @@ void ClearRunMark()
 static bool TakeRunMark(uintptr_t depth)
 {
     uint32_t thread = OsGetCurrentThreadId();
-    if (OsInterlockedExchange(&RunMark.Held, 1) != 0 &&
-        (thread != RunMark.Thread || depth < RunMark.Depth)) {
-        return false;
+    if (OsInterlockedExchange(&RunMark.Held, 1) != 0) {
+        if (thread != RunMark.Thread || depth < RunMark.Depth) return false;
+        // The run that held it ended inside the host's save.
+        FinishUnreturnedSave();
     }
     RunMark.Thread = thread;
     RunMark.Depth = depth;

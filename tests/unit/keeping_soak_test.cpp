@@ -247,8 +247,8 @@ protected:
         std::string newest =
             "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(before));
         // Only a save the host never returned from has not yet moved "Next"
-        // past its slot, as a crash inside the host's save leaves it; the
-        // next save does.
+        // past its slot, until the next tick, as a crash inside the host's
+        // save leaves it.
         std::string atNext = "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(next));
         if (R.Unreturned && atNext == R.LastAsked) newest = atNext;
         if (!R.LastAsked.empty() && newest != R.LastAsked)
@@ -315,11 +315,15 @@ TEST_F(KeepingSoak, TwoDaysOfFaultsKeepTheRecordTrue)
     while (R.Seconds < 2 * 86400) {
         size_t before = Host.Calls.size();
         bool jumped = setjmp(BackToTheLoop) != 0;
+        // The tick after a save that never returned finishes it: from then
+        // on, "Next" is past it.
+        bool afterJump = !jumped && R.Unreturned;
         if (!jumped) Tick();
+        if (afterJump) R.Unreturned = false;
         NoteAsks(before);
         if (jumped) R.Unreturned = Host.Calls.back().Title != "Keep";
         seen[R.Now]++;
-        if (Host.Calls.size() == before && !jumped) {
+        if (Host.Calls.size() == before && !jumped && !afterJump) {
             ASSERT_LE(static_cast<int32_t>(R.Tick - R.LastRotating), 62000) << R.Seconds << " s";
             ASSERT_LE(static_cast<int32_t>(R.Tick - R.LastFixed), 62000) << R.Seconds << " s";
             continue;
