@@ -155,11 +155,13 @@ static bool DeleteSavedFlight(uint32_t slot, const char* folder, const SaveFiles
     if (files.Answer == OsLookupFailed) return false;
     bool gone = true;
     const char* const* extensions = SaveExtensions();
-    for (uint32_t i = 0; extensions[i] != 0 && (gone || i > 0); i++) {
+    for (uint32_t i = 0; extensions[i] != 0; i++) {
         if ((files.Found & (1u << i)) == 0) continue;
         char path[FlightPathSize];
-        if (!SlotFilePath(slot, folder, extensions[i], path) || !OsRemoveFile(path)) gone = false;
-        if (!gone && i == 0) return false;
+        if (!SlotFilePath(slot, folder, extensions[i], path) || !OsRemoveFile(path)) {
+            if (i == 0) return false;
+            gone = false;
+        }
     }
     return gone;
 }

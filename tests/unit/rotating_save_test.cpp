@@ -342,15 +342,15 @@ TEST_F(RotatingSaveTest, FlightFolderKeepsTheLastFileCountSaves)
     DeinitModule();
 }
 
-// Files of one save in a flight folder, from a spec of "EXTENSION=SIZE"
+// Files of one save in a flight folder, from a list of "EXTENSION=SIZE"
 // words; "EXTENSION=dir" is a folder of that name.
-void WriteSave(const std::string& folder, const std::string& title, const std::string& spec)
+void WriteSave(const std::string& folder, const std::string& title, const std::string& words)
 {
     size_t at = 0;
-    while (at < spec.size()) {
-        size_t end = spec.find(' ', at);
-        if (end == std::string::npos) end = spec.size();
-        std::string word = spec.substr(at, end - at);
+    while (at < words.size()) {
+        size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        std::string word = words.substr(at, end - at);
         at = end + 1;
         size_t equals = word.find('=');
         std::string path = folder + title + word.substr(0, equals);
