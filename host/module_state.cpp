@@ -32,7 +32,6 @@ static int LastBackslash(const char* path, uint32_t length)
 void SettleRoot()
 {
     Module.RootDir[0] = 0;
-    Module.RootLen = 0;
     Module.ConfigPath[0] = 0;
     char path[ModulePathSize];
     uint32_t length = OsGetModuleFileName(Module.Instance, path, ModulePathSize);
@@ -44,10 +43,9 @@ void SettleRoot()
     uint32_t rootLen = slash < 0 ? 0 : static_cast<uint32_t>(slash) + 1;
     // Only the seven characters before the backslash are compared, so
     // X:\SIMMODULES\ gives X:\SIM with no backslash of its own.
-    if (slash >= 8 && TextEqualsNoCase(path + slash - 7, "MODULES", 7)) rootLen = slash - 7;
+    if (slash >= 8 && TextEqualsNoCaseWithin(path + slash - 7, "MODULES", 7)) rootLen = slash - 7;
     path[rootLen] = 0;
     TextCopy(Module.RootDir, RootDirSize, path);
-    Module.RootLen = rootLen;
     TextCopy(Module.ConfigPath, RootFilePathSize, Module.RootDir);
     TextAppend(Module.ConfigPath, RootFilePathSize, VH_CONFIG_NAME);
 }

@@ -27,7 +27,6 @@ struct ModuleStateRecord {
     OsModule Instance;          // this library, as the loader passed it
     HostGeneration Generation;  // Gen98 until DetectHost sets it
     char RootDir[RootDirSize];  // host root folder; may be empty
-    uint32_t RootLen;           // characters in RootDir
     // RootDir + "Varnholt.cfg". Empty when the module's own path was cut or
     // unreadable: no root folder is known, and nothing is read or written
     // relative to it.
@@ -45,7 +44,7 @@ const GenerationRow& CurrentGeneration();
 // True when RootDir was made from a whole module path.
 bool RootKnown();
 
-// Settles RootDir, RootLen and ConfigPath from the module's own path.
+// Settles RootDir and ConfigPath from the module's own path.
 void SettleRoot();
 
 // Puts Module back as at library load.

@@ -71,10 +71,11 @@ static bool NamesDevice(const char* name)
     static const char* const Plain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : Plain) {
         uint32_t length = TextLength(device, 8);
-        if (stem == length && TextEqualsNoCase(name, device, length)) return true;
+        if (stem == length && TextEqualsNoCaseWithin(name, device, length)) return true;
     }
     if (stem != 4) return false;
-    if (!TextEqualsNoCase(name, "COM", 3) && !TextEqualsNoCase(name, "LPT", 3)) return false;
+    if (!TextEqualsNoCaseWithin(name, "COM", 3) && !TextEqualsNoCaseWithin(name, "LPT", 3))
+        return false;
     unsigned char digit = static_cast<unsigned char>(name[3]);
     return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
@@ -118,5 +119,5 @@ bool SameFileName(const char* a, const char* b)
     TextCopyCut(foldedB, FileTitleSize, b);
     FoldFileName(foldedA, FileTitleSize);
     FoldFileName(foldedB, FileTitleSize);
-    return TextEquals(foldedA, foldedB, FileTitleSize);
+    return TextEqualsWithin(foldedA, foldedB, FileTitleSize);
 }

@@ -72,8 +72,8 @@ static const uint32_t PrefixLength = sizeof(VH_TITLE_PREFIX) - 1;
 static bool IsFixedTitle(const SlotView& view, const char* folded)
 {
     return view.FixedTitle[0] != 0 &&
-           TextEqualsNoCase(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
-           TextEquals(view.FixedTitle + PrefixLength, folded, SlotNameSize);
+           TextEqualsNoCaseWithin(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
+           TextEqualsWithin(view.FixedTitle + PrefixLength, folded, SlotNameSize);
 }
 
 // A slot in use other than skip holds folded.
@@ -81,7 +81,7 @@ static bool HeldBySlot(const SlotView& view, const char* folded, uint32_t skip)
 {
     for (uint32_t i = 0; i < view.Count; i++) {
         if (i != skip && view.Folded[i][0] != 0 &&
-            TextEquals(view.Folded[i], folded, SlotNameSize)) {
+            TextEqualsWithin(view.Folded[i], folded, SlotNameSize)) {
             return true;
         }
     }
@@ -243,7 +243,7 @@ void FinishUnreturnedSave()
 {
     const UnreturnedSaveRecord& save = UnreturnedSave;
     bool moves = save.Set && save.Slot < MaxFileCount &&
-                 TextEquals(save.Name, Settings.SlotNames[save.Slot], SlotNameSize);
+                 TextEqualsWithin(save.Name, Settings.SlotNames[save.Slot], SlotNameSize);
     if (moves) {
         MoveCursorPast(save.Slot);
         WriteSlotCursor(Module.ConfigPath);

@@ -71,7 +71,7 @@ static void TakeListedFile(const char* name, const OsFileFacts& facts, void* con
     for (uint32_t i = 0; listing.Extensions[i] != 0; i++) {
         uint32_t extension = TextLength(listing.Extensions[i], 8);
         if (length != listing.TitleLength + extension ||
-            !TextEqualsNoCase(name + listing.TitleLength, listing.Extensions[i], extension)) {
+            !TextEqualsNoCaseWithin(name + listing.TitleLength, listing.Extensions[i], extension)) {
             continue;
         }
         SaveFiles& files = *listing.Files;
@@ -133,7 +133,7 @@ void NoteAskFresh(const char* name, const char* mainPath)
 
 static bool RecordOf(const char* name)
 {
-    return AskedSave.Known && TextEquals(AskedSave.Name, name, SlotNameSize);
+    return AskedSave.Known && TextEqualsWithin(AskedSave.Name, name, SlotNameSize);
 }
 
 // The record is of this save, and its main file is as it was then: the host

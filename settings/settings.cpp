@@ -81,7 +81,7 @@ static void ReadSaveOnGround(const char* path)
 {
     char value[SettingValueSize];
     if (ReadValue(path, SettingSaveOnGround, value)) {
-        Settings.SaveOnGround = TextEqualsNoCase(value, "YES", 3);
+        Settings.SaveOnGround = TextEqualsNoCaseWithin(value, "YES", 3);
     }
 }
 

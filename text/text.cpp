@@ -43,7 +43,7 @@ bool TextContains(const char* text, const char* part)
     return part[0] == 0;
 }
 
-bool TextEquals(const char* a, const char* b, uint32_t count)
+bool TextEqualsWithin(const char* a, const char* b, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++) {
         if (a[i] != b[i]) return false;
@@ -57,7 +57,7 @@ static char LowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool TextEqualsNoCase(const char* a, const char* b, uint32_t count)
+bool TextEqualsNoCaseWithin(const char* a, const char* b, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++) {
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;

@@ -21,11 +21,14 @@ void TextCopyCut(char* dest, uint32_t size, const char* source);
 
 bool TextContains(const char* text, const char* part);
 
-// The first count characters of a and b are equal, byte for byte.
-bool TextEquals(const char* a, const char* b, uint32_t count);
+// a and b are equal within their first count characters, byte for byte:
+// both end at the same place before count, or the count characters match.
+// With count the size of the buffers, it is whole-text equality; with a
+// shorter count, a test of the start only.
+bool TextEqualsWithin(const char* a, const char* b, uint32_t count);
 
-// The first count characters of a and b are equal, ASCII letters in any case.
-bool TextEqualsNoCase(const char* a, const char* b, uint32_t count);
+// TextEqualsWithin with ASCII letters in any case.
+bool TextEqualsNoCaseWithin(const char* a, const char* b, uint32_t count);
 
 // Room for any 32-bit number in decimal, with sign and NUL.
 enum { NumberTextSize = 12 };

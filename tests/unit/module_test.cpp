@@ -191,7 +191,6 @@ TEST_F(Root, RootDirAndConfigPathFromTheModulePath)
         std::string root = c.RootDir ? c.RootDir : "C:\\" + std::string(242, 'a') + "\\";
         std::string config = c.ConfigPath ? c.ConfigPath : root + "Varnholt.cfg";
         EXPECT_EQ(root, Module.RootDir);
-        EXPECT_EQ(root.size(), Module.RootLen);
         EXPECT_EQ(config, Module.ConfigPath);
         EXPECT_EQ(!config.empty(), RootKnown());
     }

@@ -55,13 +55,13 @@ TEST(Text, SearchAndCompare)
     EXPECT_TRUE(TextContains("Flight Simulator 2004", " 2004"));
     EXPECT_FALSE(TextContains("Flight Simulator2004", " 2004"));
     EXPECT_FALSE(TextContains("", " 98"));
-    EXPECT_TRUE(TextEqualsNoCase("ModuLES", "MODULES", 7));
-    EXPECT_FALSE(TextEqualsNoCase("MODULE", "MODULES", 7));
-    EXPECT_TRUE(TextEqualsNoCase("Yesterday", "YES", 3));
-    EXPECT_TRUE(TextEquals("Mon 143005", "Mon 143005", 32));
-    EXPECT_FALSE(TextEquals("Mon 143005", "mon 143005", 32));
-    EXPECT_FALSE(TextEquals("Mon 14300", "Mon 143005", 32));
-    EXPECT_TRUE(TextEquals("Mon 143005", "Mon 1", 5));
+    EXPECT_TRUE(TextEqualsNoCaseWithin("ModuLES", "MODULES", 7));
+    EXPECT_FALSE(TextEqualsNoCaseWithin("MODULE", "MODULES", 7));
+    EXPECT_TRUE(TextEqualsNoCaseWithin("Yesterday", "YES", 3));
+    EXPECT_TRUE(TextEqualsWithin("Mon 143005", "Mon 143005", 32));
+    EXPECT_FALSE(TextEqualsWithin("Mon 143005", "mon 143005", 32));
+    EXPECT_FALSE(TextEqualsWithin("Mon 14300", "Mon 143005", 32));
+    EXPECT_TRUE(TextEqualsWithin("Mon 143005", "Mon 1", 5));
 }
 
 }  // namespace
