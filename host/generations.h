@@ -33,10 +33,9 @@ enum { MaxSaveExtensions = 6 };
 
 struct GenerationRow {
     // Found in the main window's title, this names the generation. Tokens are
-    // tried in the order of TitleRank; the row without a token is the host
+    // tried in the order of TitleOrder; the row without a token is the host
     // whose title holds none of them.
     const char* TitleToken;
-    uint32_t TitleRank;
     // What the module declares in Linkage.InterfaceVersion.
     uint32_t InterfaceVersion;
     EntryPlace RegisterTick;
@@ -55,3 +54,7 @@ struct GenerationRow {
 
 // Indexed by HostGeneration; GenerationCount rows.
 extern const GenerationRow Generations[];
+
+// Every generation once, in the order their title tokens are tried; the one
+// without a token last.
+extern const HostGeneration TitleOrder[];

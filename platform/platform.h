@@ -43,8 +43,6 @@ uint32_t OsGetCurrentProcessId();
 uint32_t OsGetCurrentThreadId();
 uint32_t OsSetErrorMode(uint32_t mode);  // returns the previous mode
 OsModule OsLoadLibrary(const char* name);
-// A library already loaded in the process, without a new reference; 0 = none.
-OsModule OsGetModuleHandle(const char* name);
 void* OsGetProcAddress(OsModule module, const char* name);
 void OsFreeLibrary(OsModule module);
 // Same as GetPrivateProfileStringA with a non-null section and key: a value
@@ -69,9 +67,15 @@ int OsGetWindowText(OsWindow window, char* text, int size);
 // or at once when the window's thread is hung. Answers the characters stored,
 // 0 when none were (text is then empty).
 int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeoutMs);
-// USER32's InternalGetWindowText, where Windows has it (the NT family): it
-// reads the stored title without a message, in UTF-16.
-typedef int(VH_STDCALL* OsInternalGetWindowTextFn)(OsWindow window, uint16_t* text, int size);
+// The title Windows keeps for the window, read without a message: USER32's
+// InternalGetWindowText, found at run time, which the NT family has and
+// Windows 98 has not (false there, title untouched). Host detection runs
+// inside the loader's notification, where a message to a window of a busy
+// thread, or of one waiting on the loader, could wait for good. Windows
+// gives the title in UTF-16; each character outside ASCII comes as '?'. Cut
+// to size - 1 characters, and to 255, whatever Windows answers, and always
+// ended by a NUL.
+bool OsGetStoredWindowText(OsWindow window, char* title, int size);
 int OsLoadString(OsModule module, uint32_t id, char* text, int size);
 
 // USER32's CharUpperBuffA: the first length characters of text in capitals,

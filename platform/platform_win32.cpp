@@ -43,11 +43,6 @@ OsModule OsLoadLibrary(const char* name)
     return LoadLibraryA(name);
 }
 
-OsModule OsGetModuleHandle(const char* name)
-{
-    return GetModuleHandleA(name);
-}
-
 void* OsGetProcAddress(OsModule module, const char* name)
 {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
@@ -121,6 +116,31 @@ int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeo
     if (stored >= static_cast<DWORD_PTR>(size)) stored = size - 1;
     text[stored] = 0;
     return static_cast<int>(stored);
+}
+
+typedef int(WINAPI* InternalGetWindowTextFn)(HWND window, WCHAR* text, int size);
+
+enum { StoredTitleLimit = 256 };  // characters read, with the NUL
+
+bool OsGetStoredWindowText(OsWindow window, char* title, int size)
+{
+    HMODULE user = GetModuleHandleA("USER32.DLL");
+    if (size <= 0 || user == nullptr) return false;
+    void* found = reinterpret_cast<void*>(GetProcAddress(user, "InternalGetWindowText"));
+    InternalGetWindowTextFn read = reinterpret_cast<InternalGetWindowTextFn>(found);
+    if (read == nullptr) return false;
+    WCHAR wide[StoredTitleLimit];
+    int room = size < StoredTitleLimit ? size : StoredTitleLimit;
+    int got = read(static_cast<HWND>(window), wide, room);
+    // Never trust the answer past the buffer.
+    if (got < 0) got = 0;
+    if (got > room - 1) got = room - 1;
+    int i = 0;
+    for (; i < got && wide[i] != 0; i++) {
+        title[i] = wide[i] < 0x80 ? static_cast<char>(wide[i]) : '?';
+    }
+    title[i] = 0;
+    return true;
 }
 
 int OsLoadString(OsModule module, uint32_t id, char* text, int size)

@@ -78,7 +78,7 @@ void OpenWindows(FuzzedDataProvider& in)
         window.Busy = in.ConsumeBool();
         Fake.Windows.push_back(window);
     }
-    if (in.ConsumeBool()) AddUser32(in.ConsumeBool());
+    if (in.ConsumeBool()) Fake.StoredTitles = in.ConsumeBool();
 }
 
 void ChangeState(FuzzedDataProvider& in)

@@ -72,16 +72,6 @@ void AddHostWindow(const std::string& className, const std::string& title, uint3
     Fake.Windows.push_back({Fake.ProcessId, className, title, thread});
 }
 
-static int VH_STDCALL FakeInternalGetWindowText(OsWindow window, uint16_t* text, int size);
-
-void AddUser32(bool internal)
-{
-    FakeLibrary& user = AddLibrary("USER32.DLL");
-    user.Resident = true;
-    if (internal)
-        user.Procs["InternalGetWindowText"] = reinterpret_cast<void*>(FakeInternalGetWindowText);
-}
-
 FakeLibrary& AddLibrary(const std::string& name)
 {
     FakeLibrary library;
@@ -101,7 +91,7 @@ FakeLibrary* FindLibrary(const std::string& name)
 bool AllLibrariesFreed()
 {
     for (const FakeLibrary& library : Fake.Libraries) {
-        if (!library.Resident && library.Loads != 0) return false;
+        if (library.Loads != 0) return false;
     }
     return true;
 }
@@ -295,25 +285,12 @@ OsModule OsLoadLibrary(const char* name)
     return 0;
 }
 
-OsModule OsGetModuleHandle(const char* name)
-{
-    if (Failing(std::string("GetModuleHandle ") + name)) return 0;
-    for (size_t i = 0; i < Fake.Libraries.size(); i++) {
-        const FakeLibrary& library = Fake.Libraries[i];
-        if (Lower(library.Name) == Lower(name) && (library.Resident || library.Loads > 0)) {
-            return IndexHandle(i);
-        }
-    }
-    return 0;
-}
-
 void* OsGetProcAddress(OsModule module, const char* name)
 {
     FakeLibrary* library = LibraryOf(module);
     std::string call =
         std::string("GetProcAddress ") + (library ? library->Name : "?") + " " + name;
-    if (Failing(call) || library == nullptr || (library->Loads == 0 && !library->Resident))
-        return 0;
+    if (Failing(call) || library == nullptr || library->Loads == 0) return 0;
     auto found = library->Procs.find(name);
     return found == library->Procs.end() ? 0 : found->second;
 }
@@ -413,17 +390,21 @@ int OsGetWindowTextTimeout(OsWindow window, char* text, int size, uint32_t timeo
     return static_cast<int>(CopyOut(w->Title, text, static_cast<uint32_t>(size)));
 }
 
-static int VH_STDCALL FakeInternalGetWindowText(OsWindow window, uint16_t* text, int size)
+// The title's bytes are letters of code page 1252: Windows keeps them in
+// UTF-16, where every byte from 0x80 is a character outside ASCII.
+bool OsGetStoredWindowText(OsWindow window, char* title, int size)
 {
+    if (!Fake.StoredTitles || size <= 0) return false;
     FakeWindow* w = WindowOf(window);
     bool failed = Failing("InternalGetWindowText");
-    if (size <= 0) return 0;
-    text[0] = 0;
-    if (failed || w == nullptr) return 0;
+    title[0] = 0;
+    if (failed || w == nullptr) return true;
     int n = std::min<int>(static_cast<int>(w->Title.size()), size - 1);
-    for (int i = 0; i < n; i++) text[i] = static_cast<unsigned char>(w->Title[i]);
-    text[n] = 0;
-    return n;
+    for (int i = 0; i < n; i++) {
+        title[i] = static_cast<unsigned char>(w->Title[i]) < 0x80 ? w->Title[i] : '?';
+    }
+    title[n] = 0;
+    return true;
 }
 
 int OsLoadString(OsModule module, uint32_t id, char* text, int size)

@@ -23,8 +23,7 @@ struct FakeLibrary {
     std::string Name;  // as LoadLibrary must be asked for it, any case
     std::map<std::string, void*> Procs;
     std::map<uint32_t, std::string> Strings;
-    int Loads = 0;          // loads not yet freed
-    bool Resident = false;  // a system library, loaded with the process
+    int Loads = 0;  // loads not yet freed
 };
 
 // A profile file: sections and keys in the order they were first written.
@@ -77,6 +76,9 @@ struct FakePlatformState {
     // What the shell-folder library's SHGetFolderPathA gives.
     std::string Documents = "D:\\Docs";
     long DocumentsResult = 0;
+    // Whether Windows keeps titles the module can read without a message
+    // (USER32's InternalGetWindowText): the NT family does, Windows 98 not.
+    bool StoredTitles = false;
     // Messages sent to a busy window's thread: each would have hung the caller.
     uint32_t HungCalls = 0;
     // A byte CharUpperBuff takes as the lead byte of a double-byte code page
@@ -100,10 +102,6 @@ void WriteFakeFile(const std::string& path, uint64_t size);
 // The host's main window, in this process, owned by thread (the loading
 // thread when 0).
 void AddHostWindow(const std::string& className, const std::string& title, uint32_t thread = 0);
-
-// USER32, loaded as in every process; with InternalGetWindowText when
-// internal is true (the NT family), without it as on Windows 98.
-void AddUser32(bool internal);
 
 FakeLibrary& AddLibrary(const std::string& name);
 FakeLibrary* FindLibrary(const std::string& name);

@@ -42,7 +42,7 @@ void ModuleTest::StopAndCheckLibraries()
     if (Module.ShellFolderLib != 0 || Module.TickRegistered) DeinitModule();
     std::string held;
     for (const FakeLibrary& library : Fake.Libraries) {
-        if (!library.Resident && library.Loads != 0) held += " " + library.Name;
+        if (library.Loads != 0) held += " " + library.Name;
     }
     EXPECT_TRUE(AllLibrariesFreed()) << "still loaded:" << held;
 }

@@ -105,7 +105,7 @@ TEST_F(Detection, AWindowOfAnotherThreadNeverHangsTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        AddUser32(c.NtFamily);
+        Fake.StoredTitles = c.NtFamily;
         AddHostWindow("FS98MAIN", c.Title, 555);
         Fake.Windows.back().Busy = c.Busy;
         DllMain(nullptr, 1, nullptr);
@@ -119,13 +119,12 @@ TEST_F(Detection, AWindowOfAnotherThreadNeverHangsTheLoad)
 // The loading thread's own window answers at once: it is read as ever.
 TEST_F(Detection, TheLoadingThreadsOwnWindowIsReadDirectly)
 {
-    AddUser32(true);
+    Fake.StoredTitles = true;
     AddHostWindow("FS98MAIN", "Microsoft Flight Simulator 2000");
     DllMain(nullptr, 1, nullptr);
     EXPECT_EQ(Gen2000, Module.Generation);
     EXPECT_EQ(1u, CallsStartingWith("GetWindowText").size());
     EXPECT_TRUE(CallsStartingWith("InternalGetWindowText").empty());
-    EXPECT_TRUE(CallsStartingWith("GetModuleHandle").empty());
 }
 
 TEST_F(Detection, OnlyProcessAttachDetects)
