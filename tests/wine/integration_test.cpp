@@ -2,6 +2,8 @@
 // process.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "tests/wine/real_module.h"
 
 namespace {
@@ -110,6 +112,64 @@ TEST_F(Detection, InterfaceVersionUnderEachTitle)
         ASSERT_TRUE(StandinLoad());
         EXPECT_EQ(c.InterfaceVersion, Standin.Linkage->InterfaceVersion);
         StandinUnload();
+    }
+}
+
+typedef int(WINAPI* StoredTitleRead)(HWND window, wchar_t* text, int size);
+
+BOOL CALLBACK FindHostWindow(HWND window, LPARAM found)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (process != GetCurrentProcessId() || strcmp(name, "FS98MAIN") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The host's main window belongs to another thread, busy while the module
+// loads, and its title holds letters outside ASCII. Read without a message,
+// the title comes in UTF-16, where each of them is one character and no
+// token's: the tokens after them are found, and a dagger (U+2020), whose
+// UTF-16 ends in the byte of a space, is no space. Windows 98 cannot read a
+// title so; there the busy thread's title is taken as empty.
+TEST_F(Detection, AStoredTitleWithLettersOutsideAsciiNamesItsGeneration)
+{
+    struct Case {
+        const wchar_t* Title;
+        uint32_t InterfaceVersion;
+    };
+    const Case cases[] = {
+        {L"Flugsimulator f\u00fcr J\u00fcrgen 2002", 0x0800},
+        {L"Simulateur de vol \u00e9dition\u00a0 2002", 0x0800},
+        {L"Flight Simulator\u2020"
+         L"2002",
+         0x0900},
+    };
+    StoredTitleRead read = reinterpret_cast<StoredTitleRead>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("user32.dll"), "InternalGetWindowText")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        ASSERT_TRUE(StandinOpenWindowOnThread(Sim2002));
+        HWND window = nullptr;
+        EnumWindows(FindHostWindow, reinterpret_cast<LPARAM>(&window));
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(SetWindowTextW(window, c.Title));
+        if (read != nullptr) {
+            wchar_t stored[256] = {};
+            read(window, stored, 256);
+            ASSERT_EQ(std::wstring(c.Title), stored);
+        }
+        ASSERT_TRUE(StandinBusyWindowThread());
+        bool hung = false;
+        ASSERT_TRUE(StandinLoadWithin(60000, &hung))
+            << (hung ? "the load hung" : "the load failed");
+        StandinReleaseWindowThread();
+        EXPECT_EQ(read != nullptr ? c.InterfaceVersion : SimHosts[Sim2004].InterfaceVersion,
+                  Standin.Linkage->InterfaceVersion);
+        StandinUnload();
+        StandinCloseWindow();
     }
 }
 
