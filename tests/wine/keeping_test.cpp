@@ -236,11 +236,7 @@ TEST_F(Keeping, AThirtyDayIntervalSavesAtThirtyDays)
 // three billion milliseconds, and both saves come on the very next tick.
 TEST_F(Keeping, AJumpOfTheClockIsFollowedByASave)
 {
-    PrepareFlightFolder(Sim2002);
-    WriteSetting("User", "AlsoSave", "Keep");
-    WriteSetting("User", "AlsoInterval", "60");
-    Airborne();
-    Start(Sim2002);
+    StartKeeping("60");
     for (int i = 0; i < 30; i++) StandinTick(1000);
     ASSERT_TRUE(StandinCalls("save").empty());
     StandinTick(3000000000u);

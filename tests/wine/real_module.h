@@ -145,6 +145,17 @@ protected:
         StandinSetWord16(StandinOnGround, 0);
     }
 
+    // The 2002 host started in flight, with the fixed-name save "Keep" every
+    // alsoInterval seconds beside the rotating save.
+    void StartKeeping(const char* alsoInterval)
+    {
+        PrepareFlightFolder(Sim2002);
+        WriteSetting("User", "AlsoSave", "Keep");
+        WriteSetting("User", "AlsoInterval", alsoInterval);
+        Airborne();
+        Start(Sim2002);
+    }
+
     // The files of the rotating saves of these names, sorted as ListFolder
     // gives them.
     std::vector<std::string> FilesOf(const std::vector<std::string>& names)

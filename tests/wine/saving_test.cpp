@@ -87,12 +87,8 @@ TEST_F(Saving, SessionPerGenerationKeepsTheLastThreeAndCarriesOnAfterARestart)
 // Ticks cross the counter's 2^32 wrap: both schedules keep their interval.
 TEST_F(Saving, TheTickCountersWrap)
 {
-    PrepareFlightFolder(Sim2002);
-    WriteSetting("User", "AlsoSave", "Keep");
-    WriteSetting("User", "AlsoInterval", "45");
-    Airborne();
     Standin.Tick = 0xFFFFFFFFu - 150000;
-    Start(Sim2002);
+    StartKeeping("45");
     Fly(400);
     std::vector<uint32_t> rotating, fixed;
     for (const StandinCall& call : StandinCalls("save")) {
@@ -194,7 +190,29 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
     }
 }
 
-class Rotation : public SavingBase {};
+class Rotation : public SavingBase {
+protected:
+    // Two slots: slot 1, next to come round, named slot, and slot 2 the
+    // save "Sun 101010". The files of that save and of each title in titles
+    // are in the folder. The 2002 host flies to its first rotating save;
+    // answers the names of the saves made in that minute.
+    std::vector<std::string> FlyOverSlotOne(const std::string& folder, const std::string& slot,
+                                            const std::vector<std::string>& titles)
+    {
+        WriteSetting("User", "Files", "2");
+        WriteSetting("Files", "1", slot.c_str());
+        WriteSetting("Files", "2", "Sun 101010");
+        WriteSetting("Files", "Next", "1");
+        for (const std::string& ext : StandinExtensions()) {
+            for (const std::string& title : titles) Touch(folder + title + ext, "kept");
+            Touch(folder + "Varnholt Sun 101010" + ext, "kept");
+        }
+        Airborne();
+        Start(Sim2002);
+        StandinTick(1000);
+        return Fly(60);
+    }
+};
 
 // Slot names come from a file anyone can edit; none of these may lead a
 // deletion out of the flight folder. On Windows, ".." in a path is folded
@@ -266,20 +284,9 @@ TEST_F(Rotation, TheFixedNameSaveSurvivesItsSlotComingRound)
         SCOPED_TRACE(c.second);
         NewRoot(c.second[0] == 'M' ? "mine" : "ete");
         std::string folder = PrepareFlightFolder(Sim2002);
-        WriteSetting("User", "Files", "2");
         WriteSetting("User", "AlsoSave", c.first);
         WriteSetting("User", "AlsoInterval", "3600");
-        WriteSetting("Files", "1", c.second);
-        WriteSetting("Files", "2", "Sun 101010");
-        WriteSetting("Files", "Next", "1");
-        for (const std::string& ext : StandinExtensions()) {
-            Touch(folder + c.first + ext, "kept");
-            Touch(folder + "Varnholt Sun 101010" + ext, "kept");
-        }
-        Airborne();
-        Start(Sim2002);
-        StandinTick(1000);
-        std::vector<std::string> names = Fly(60);
+        std::vector<std::string> names = FlyOverSlotOne(folder, c.second, {c.first});
         ASSERT_EQ(1u, names.size());
         std::vector<std::string> expected = FilesOf({"Sun 101010", names[0]});
         for (const std::string& ext : StandinExtensions()) expected.push_back(c.first + ext);
@@ -296,19 +303,8 @@ TEST_F(Rotation, ASlotNameTooLongForItsSlotDeletesNothing)
 {
     std::string folder = PrepareFlightFolder(Sim2002);
     const std::string name(33, 'n');
-    WriteSetting("User", "Files", "2");
-    WriteSetting("Files", "1", name.c_str());
-    WriteSetting("Files", "2", "Sun 101010");
-    WriteSetting("Files", "Next", "1");
-    for (const std::string& ext : StandinExtensions()) {
-        Touch(folder + "Varnholt " + name + ext, "kept");
-        Touch(folder + "Varnholt " + name.substr(0, 31) + ext, "kept");
-        Touch(folder + "Varnholt Sun 101010" + ext, "kept");
-    }
-    Airborne();
-    Start(Sim2002);
-    StandinTick(1000);
-    std::vector<std::string> names = Fly(60);
+    std::vector<std::string> names =
+        FlyOverSlotOne(folder, name, {"Varnholt " + name, "Varnholt " + name.substr(0, 31)});
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ(FilesOf({name, name.substr(0, 31), "Sun 101010", names[0]}), ListFolder(folder));
     EXPECT_EQ(names[0], Setting("Files", "1"));
