@@ -38,6 +38,11 @@ std::string CaseName(const std::string& words)
     return name;
 }
 
+std::ostream& operator<<(std::ostream& out, const NamedCase& c)
+{
+    return out << c.Name;
+}
+
 void ModuleTest::SetUp()
 {
     if (Used) StopAndCheckLibraries();

@@ -22,6 +22,13 @@ void ScribbleOnTheStack();
 // the first tick" gives "RotatingFromTheFirstTick").
 std::string CaseName(const std::string& words);
 
+// A case of a table that a parameterised test walks: GoogleTest names the
+// case, and prints it in a failure, by its Name.
+struct NamedCase {
+    const char* Name;
+};
+std::ostream& operator<<(std::ostream& out, const NamedCase& c);
+
 // Names each case of a parameterised test by its Name.
 struct NameOfCase {
     template <typename Case>

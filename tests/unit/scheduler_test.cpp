@@ -56,8 +56,7 @@ protected:
     }
 };
 
-struct FiringCase {
-    const char* Name;
+struct FiringCase : NamedCase {
     const char* File;
     uint32_t First;
     uint32_t Span;
@@ -208,8 +207,7 @@ TEST_F(Scheduler, NoSaveEntryNoSaveAndNoRotation)
     DeinitModule();
 }
 
-struct WrapCase {
-    const char* Name;
+struct WrapCase : NamedCase {
     uint32_t Interval, AlsoInterval;
     uint32_t Start;
     uint64_t Span;
@@ -296,8 +294,7 @@ TEST_P(SchedulerWrap, EveryIntervalKeepsItsLengthAcrossTheWrap)
 
 INSTANTIATE_TEST_SUITE_P(, SchedulerWrap, testing::ValuesIn(WrapCases), NameOfCase());
 
-struct JumpCase {
-    const char* Name;
+struct JumpCase : NamedCase {
     uint32_t Jump;
 };
 
@@ -380,8 +377,7 @@ TEST_F(Scheduler, StateIsKeptAcrossARestartOfTheModule)
     DeinitModule();
 }
 
-struct RestartCase {
-    const char* Name;
+struct RestartCase : NamedCase {
     const char* Before;
     const char* After;
     uint32_t Due;  // when the new settings have the first save due
@@ -473,8 +469,7 @@ void TickFromInsideTheSave()
     Inside.SlotAfter = Settings.SlotNames[0];
 }
 
-struct InsideCase {
-    const char* Name;
+struct InsideCase : NamedCase {
     const char* Kind;
     uint32_t SaveAt;  // the tick of the save the host runs its loop in
     const char* Title;
@@ -531,8 +526,7 @@ void LeaveByALongJump()
     longjmp(BackToTheLoop, 1);
 }
 
-struct LongJumpCase {
-    const char* Name;
+struct LongJumpCase : NamedCase {
     uint32_t SaveAt;  // the save left by the jump: rotating at 11 s, fixed at 16 s
     bool Restart;     // DeinitModule and InitModule after it
 };
