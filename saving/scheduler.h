@@ -13,14 +13,17 @@
 // schedule is due once the clock has reached its stamp plus its interval.
 struct ScheduleRecord {
     // The schedule clock at the last full check. Its low 32 bits are the tick
-    // counter then: each check adds the unsigned 32-bit difference since.
+    // counter's reading then, so each check can add the unsigned 32-bit
+    // difference since, which stays right across the wrap.
     uint64_t Clock;
     // Last rotating firing on the clock, less half a grain.
     uint64_t LastAutoTick;
     // Last fixed-name firing on the clock, less half a grain, or its start,
     // 5000 ms after the schedules started: ahead of the clock until then.
     uint64_t LastAlsoTick;
-    // The first full check has started the clock and both schedules.
+    // The first full check has started the clock and both schedules. A flag
+    // and not a stamp of 0, so that every reading of the counter, 0 too, is a
+    // time like any other.
     bool Started;
     // The tick of the last full check of both schedules.
     uint32_t CheckedAt;
