@@ -24,75 +24,62 @@ static uint32_t ScheduleSpan(uint32_t intervalMs)
     return intervalMs < TickGrainMs ? TickGrainMs : intervalMs;
 }
 
-// True while a start stamped ahead of the clock has not been reached.
-static bool StillAhead(uint32_t now, uint32_t start)
+uint64_t ScheduleWait(uint64_t now, uint64_t last, uint32_t intervalMs)
 {
-    return start - now - 1 < AlsoStartDelayMs;
+    uint64_t due = last + ScheduleSpan(intervalMs);
+    return now >= due ? 0 : due - now;
 }
 
-uint32_t ScheduleWait(uint32_t now, uint32_t last, uint32_t intervalMs, bool startAhead)
+// Carries the schedule clock to the tick counter's reading. The first full
+// check starts the clock at the reading and both schedules with it, and
+// returns false: nothing is due on it.
+static bool AdvanceClock(uint32_t tick)
 {
-    uint32_t span = ScheduleSpan(intervalMs);
-    if (startAhead && StillAhead(now, last)) {
-        uint32_t ahead = last - now;
-        return ahead > 0xFFFFFFFFu - span ? 0xFFFFFFFFu : ahead + span;
+    if (!Schedules.Started) {
+        Schedules.Started = true;
+        Schedules.Clock = tick;
+        Schedules.LastAutoTick = tick;
+        Schedules.LastAlsoTick = uint64_t(tick) + AlsoStartDelayMs;
+        return false;
     }
-    uint32_t elapsed = now - last;
-    return elapsed >= span ? 0 : span - elapsed;
+    // Unsigned, so that the counter's wrap carries into the high word.
+    Schedules.Clock += uint32_t(tick - uint32_t(Schedules.Clock));
+    return true;
 }
 
-// 0 marks a schedule that has not started, so a stamp never takes it.
-static uint32_t Stamp(uint32_t tick)
+static void RunRotating(uint64_t now)
 {
-    return tick == 0 ? 0xFFFFFFFFu : tick;
-}
-
-static void RunRotating(uint32_t now)
-{
-    if (Schedules.LastAutoTick == 0) {
-        Schedules.LastAutoTick = Stamp(now);
-        return;
-    }
     if (Settings.FileCount == 0) return;
-    if (ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs, false) != 0) return;
+    if (ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs) != 0) return;
     // Stamped before the gate is asked: a refusal waits a whole interval.
-    Schedules.LastAutoTick = Stamp(now - TickGrainMs / 2);
+    Schedules.LastAutoTick = now - TickGrainMs / 2;
     if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
 }
 
-static void RunAlsoSave(uint32_t now)
+static void RunAlsoSave(uint64_t now)
 {
-    if (Schedules.LastAlsoTick == 0) {
-        Schedules.LastAlsoTick = Stamp(now + AlsoStartDelayMs);
-        Schedules.AlsoStartAhead = true;
-        return;
-    }
-    if (Schedules.AlsoStartAhead && !StillAhead(now, Schedules.LastAlsoTick)) {
-        Schedules.AlsoStartAhead = false;
-    }
     if (Settings.AlsoSaveName[0] == 0) return;
-    if (ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs,
-                     Schedules.AlsoStartAhead) != 0) {
-        return;
-    }
-    Schedules.LastAlsoTick = Stamp(now - TickGrainMs / 2);
+    if (ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs) != 0) return;
+    Schedules.LastAlsoTick = now - TickGrainMs / 2;
     AlsoSave();
 }
 
-static void SettleNextCheck(uint32_t now)
+// The idle check counts in 32 bits: the nearest due time is handed to it
+// bounded by LongestCheckWaitMs here, and nowhere else.
+static void SettleNextCheck(uint32_t tick)
 {
-    uint32_t wait = LongestCheckWaitMs;
+    uint64_t now = Schedules.Clock;
+    uint64_t wait = LongestCheckWaitMs;
     if (Settings.FileCount != 0) {
-        uint32_t left = ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs, false);
+        uint64_t left = ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs);
         if (left < wait) wait = left;
     }
     if (Settings.AlsoSaveName[0] != 0) {
-        uint32_t left = ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs,
-                                     Schedules.AlsoStartAhead);
+        uint64_t left = ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs);
         if (left < wait) wait = left;
     }
-    Schedules.CheckedAt = now;
-    Schedules.CheckWaitMs = wait;
+    Schedules.CheckedAt = tick;
+    Schedules.CheckWaitMs = uint32_t(wait);
 }
 
 // The mark of a run of the schedules: taken by one atomic exchange, so that
@@ -137,11 +124,14 @@ __attribute__((noinline)) static void RunSchedules()
 {
     if (!TakeRunMark(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) return;
     // Read again inside the mark: a tick that waited for it must not work
-    // with a time older than the stamps the run before it left.
-    uint32_t now = OsGetTickCount();
-    RunRotating(now);
-    RunAlsoSave(now);
-    SettleNextCheck(now);
+    // with a time older than the clock the run before it left, which the
+    // clock would take for nearly 49.7 days on.
+    uint32_t tick = OsGetTickCount();
+    if (AdvanceClock(tick)) {
+        RunRotating(Schedules.Clock);
+        RunAlsoSave(Schedules.Clock);
+    }
+    SettleNextCheck(tick);
     ClearRunMark();
 }
 

@@ -6,20 +6,25 @@
 
 #include "platform/platform.h"
 
-// Everything the schedules remember between ticks. Stamps are tick counts; a
-// schedule is due when the time elapsed since its stamp, as an unsigned 32-bit
-// difference, reaches its interval, so every interval below 2^32 ms keeps its
-// length across the counter's wrap and after any jump of the clock.
+// Everything the schedules remember between ticks. The schedules keep their
+// time in a 64-bit clock of milliseconds, carried forward from the 32-bit tick
+// counter at each full check, so that the counter's wrap every 49.7 days, a
+// start that lies ahead of now and "not started" need no special case: a
+// schedule is due once the clock has reached its stamp plus its interval.
 struct ScheduleRecord {
-    // Last rotating firing, less half a grain; 0 = not started.
-    uint32_t LastAutoTick;
-    // Last fixed-name firing, less half a grain, or its start up to 5000 ms
-    // ahead of now; 0 = not started.
-    uint32_t LastAlsoTick;
-    // LastAlsoTick is the start, still ahead of the clock: not yet due. Set
-    // while the start lies ahead, so that only then is a stamp just ahead of
-    // now read as the future rather than as nearly 49.7 days past.
-    bool AlsoStartAhead;
+    // The schedule clock at the last full check. Its low 32 bits are the tick
+    // counter's reading then, so each check can add the unsigned 32-bit
+    // difference since, which stays right across the wrap.
+    uint64_t Clock;
+    // Last rotating firing on the clock, less half a grain.
+    uint64_t LastAutoTick;
+    // Last fixed-name firing on the clock, less half a grain, or its start,
+    // 5000 ms after the schedules started: ahead of the clock until then.
+    uint64_t LastAlsoTick;
+    // The first full check has started the clock and both schedules. A flag
+    // and not a stamp of 0, so that every reading of the counter, 0 too, is a
+    // time like any other.
+    bool Started;
     // The tick of the last full check of both schedules.
     uint32_t CheckedAt;
     // Neither schedule is due before CheckedAt + CheckWaitMs, so a tick
@@ -31,17 +36,17 @@ extern ScheduleRecord Schedules;
 
 const uint32_t TickGrainMs = 1000;
 const uint32_t AlsoStartDelayMs = 5000;
-// The longest gap between two full checks. The time since the last check is
-// taken modulo 2^32, so a wait as long as the counter would be met only by a
-// tick in its very last millisecond; with half the counter, a check is missed
-// only when no tick comes for 24 days. A check also clears AlsoStartAhead
-// once the clock has passed the start, so it must come long before the
-// counter could come round to the start again.
+// The longest gap between two full checks. The idle check and the clock take
+// the time since the last check modulo 2^32, so a wait as long as the counter
+// would be met only by a tick in its very last millisecond, and a later one
+// would carry the clock short by 49.7 days; with half the counter, a check is
+// missed, or the clock carried short, only when no tick comes for 24 days.
 const uint32_t LongestCheckWaitMs = 0x80000000u;
 
-// Milliseconds from now until a schedule stamped at last is due, 0 when it is
-// due. startAhead: the stamp is a start that may still lie ahead of now.
-uint32_t ScheduleWait(uint32_t now, uint32_t last, uint32_t intervalMs, bool startAhead);
+// Milliseconds on the schedule clock from now until a schedule stamped at
+// last is due, 0 when it is due. A stamp ahead of now (the fixed-name save's
+// start) adds its distance: the wait may be longer than the counter holds.
+uint64_t ScheduleWait(uint64_t now, uint64_t last, uint32_t intervalMs);
 
 // The host calls this on every tick, stdcall, with two ignored arguments.
 void VH_STDCALL OnTick(uint32_t, uint32_t);

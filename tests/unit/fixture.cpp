@@ -1,5 +1,7 @@
 #include "tests/unit/fixture.h"
 
+#include <ctype.h>
+
 #include "saving/save_gate.h"
 #include "saving/scheduler.h"
 #include "settings/settings.h"
@@ -22,6 +24,23 @@ __attribute__((noinline)) void ScribbleOnTheStack()
 {
     volatile char scratch[8192];
     for (size_t i = 0; i < sizeof scratch; i++) scratch[i] = 'x';
+}
+
+std::string CaseName(const std::string& words)
+{
+    std::string name;
+    bool wordStart = true;
+    for (char c : words) {
+        bool letterOrDigit = isalnum(static_cast<unsigned char>(c)) != 0;
+        if (letterOrDigit) name += wordStart ? static_cast<char>(toupper(c)) : c;
+        wordStart = !letterOrDigit;
+    }
+    return name;
+}
+
+std::ostream& operator<<(std::ostream& out, const NamedCase& c)
+{
+    return out << c.Name;
 }
 
 void ModuleTest::SetUp()

@@ -17,6 +17,32 @@ const char* TitleOf(HostGeneration generation);
 // in a dead stack frame would have stood.
 void ScribbleOnTheStack();
 
+// A case's name as a parameterised test's name: its words run together, each
+// capitalised, and what is not a letter or a digit left out ("rotating, from
+// the first tick" gives "RotatingFromTheFirstTick").
+std::string CaseName(const std::string& words);
+
+// A case of a table that a parameterised test walks: GoogleTest names the
+// case, and prints it in a failure, by its Name.
+struct NamedCase {
+    const char* Name;
+};
+std::ostream& operator<<(std::ostream& out, const NamedCase& c);
+
+// Names each case of a parameterised test by its Name.
+struct NameOfCase {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const
+    {
+        return CaseName(info.param.Name);
+    }
+};
+
+// The fixture of a parameterised test whose cases are a table of Case.
+template <typename Fixture, typename Case>
+class TableTest : public Fixture, public testing::WithParamInterface<Case> {
+};
+
 class ModuleTest : public ::testing::Test {
 protected:
     // A test that walks a table calls SetUp again for each case; each call

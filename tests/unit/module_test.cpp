@@ -9,8 +9,7 @@
 
 namespace {
 
-struct DetectCase {
-    const char* Name;
+struct DetectCase : NamedCase {
     std::vector<FakeWindow> Windows;
     HostGeneration Generation;
     uint32_t InterfaceVersion;
@@ -57,64 +56,65 @@ const DetectCase DetectCases[] = {
 
 class Detection : public ModuleTest {};
 
-TEST_F(Detection, GenerationAndInterfaceVersionFromTheHostWindow)
+using DetectionByWindow = TableTest<Detection, DetectCase>;
+
+TEST_P(DetectionByWindow, GenerationAndInterfaceVersionFromTheHostWindow)
 {
-    for (const DetectCase& c : DetectCases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Fake.Windows = c.Windows;
-        DllMain(nullptr, 1, nullptr);
-        EXPECT_EQ(c.Generation, Module.Generation);
-        EXPECT_EQ(c.InterfaceVersion, Linkage.InterfaceVersion);
-    }
+    const DetectCase& c = GetParam();
+    Fake.Windows = c.Windows;
+    DllMain(nullptr, 1, nullptr);
+    EXPECT_EQ(c.Generation, Module.Generation);
+    EXPECT_EQ(c.InterfaceVersion, Linkage.InterfaceVersion);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DetectionByWindow, testing::ValuesIn(DetectCases), NameOfCase());
+
+struct OtherThreadCase : NamedCase {
+    bool NtFamily;  // USER32 has InternalGetWindowText
+    bool Busy;
+    std::string Title;
+    HostGeneration Generation;
+    const char* ReadBy;
+};
+
+const OtherThreadCase OtherThreadCases[] = {
+    {"NT, busy", true, true, "Microsoft Flight Simulator 2002", Gen2002, "InternalGetWindowText"},
+    {"NT, idle", true, false, "Flight Simulator 98", Gen98, "InternalGetWindowText"},
+    {"NT, other letters", true, true, "Flugsimulator f\xFCr J\xFCrgen 2000", Gen2000,
+     "InternalGetWindowText"},
+    {"NT, token right after them", true, true,
+     "\xC9"
+     "dition\xA0 98",
+     Gen98, "InternalGetWindowText"},
+    {"NT, long title cut", true, true, std::string(300, 'a') + " 2002", Gen2004,
+     "InternalGetWindowText"},
+    {"NT, token in the 254", true, true, std::string(249, 'a') + " 2002", Gen2002,
+     "InternalGetWindowText"},
+    {"98, idle", false, false, "Flight Simulator 98", Gen98, "SendMessageTimeout WM_GETTEXT 1000"},
+    {"98, busy: taken as empty", false, true, "Flight Simulator 98", Gen2004,
+     "SendMessageTimeout WM_GETTEXT 1000"},
+};
+
+using DetectionOtherThread = TableTest<Detection, OtherThreadCase>;
 
 // Detection runs inside the loader's notification: the title of a window of
 // another thread is read without a message where Windows can, and otherwise
 // with a wait of a second at most, so a busy window thread never hangs the
 // load. The generation is the title's whenever the title can be read.
-TEST_F(Detection, AWindowOfAnotherThreadNeverHangsTheLoad)
+TEST_P(DetectionOtherThread, AWindowOfAnotherThreadNeverHangsTheLoad)
 {
-    struct Case {
-        const char* Name;
-        bool NtFamily;  // USER32 has InternalGetWindowText
-        bool Busy;
-        std::string Title;
-        HostGeneration Generation;
-        const char* ReadBy;
-    };
-    const Case cases[] = {
-        {"NT, busy", true, true, "Microsoft Flight Simulator 2002", Gen2002,
-         "InternalGetWindowText"},
-        {"NT, idle", true, false, "Flight Simulator 98", Gen98, "InternalGetWindowText"},
-        {"NT, other letters", true, true, "Flugsimulator f\xFCr J\xFCrgen 2000", Gen2000,
-         "InternalGetWindowText"},
-        {"NT, token right after them", true, true,
-         "\xC9"
-         "dition\xA0 98",
-         Gen98, "InternalGetWindowText"},
-        {"NT, long title cut", true, true, std::string(300, 'a') + " 2002", Gen2004,
-         "InternalGetWindowText"},
-        {"NT, token in the 254", true, true, std::string(249, 'a') + " 2002", Gen2002,
-         "InternalGetWindowText"},
-        {"98, idle", false, false, "Flight Simulator 98", Gen98,
-         "SendMessageTimeout WM_GETTEXT 1000"},
-        {"98, busy: taken as empty", false, true, "Flight Simulator 98", Gen2004,
-         "SendMessageTimeout WM_GETTEXT 1000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Fake.StoredTitles = c.NtFamily;
-        AddHostWindow("FS98MAIN", c.Title, 555);
-        Fake.Windows.back().Busy = c.Busy;
-        DllMain(nullptr, 1, nullptr);
-        EXPECT_EQ(c.Generation, Module.Generation);
-        EXPECT_EQ(0u, Fake.HungCalls);
-        EXPECT_TRUE(CallsStartingWith("GetWindowText").empty());
-        EXPECT_EQ(1u, CallsStartingWith(c.ReadBy).size());
-    }
+    const OtherThreadCase& c = GetParam();
+    Fake.StoredTitles = c.NtFamily;
+    AddHostWindow("FS98MAIN", c.Title, 555);
+    Fake.Windows.back().Busy = c.Busy;
+    DllMain(nullptr, 1, nullptr);
+    EXPECT_EQ(c.Generation, Module.Generation);
+    EXPECT_EQ(0u, Fake.HungCalls);
+    EXPECT_TRUE(CallsStartingWith("GetWindowText").empty());
+    EXPECT_EQ(1u, CallsStartingWith(c.ReadBy).size());
 }
+
+INSTANTIATE_TEST_SUITE_P(, DetectionOtherThread, testing::ValuesIn(OtherThreadCases), NameOfCase());
 
 // The loading thread's own window answers at once: it is read as ever.
 TEST_F(Detection, TheLoadingThreadsOwnWindowIsReadDirectly)
@@ -157,43 +157,44 @@ TEST_F(Detection, LinkageAsBuilt)
     }
 }
 
-struct RootCase {
+struct RootCase : NamedCase {
     std::string ModulePath;
     const char* RootDir;
     const char* ConfigPath;
 };
 
 const RootCase RootCases[] = {
-    {"C:\\Sim\\MODULES\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
-    {"C:\\Sim\\Modules\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
-    {"C:\\Sim\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
-    {"C:\\SIMMODULES\\m.dll", "C:\\SIM", "C:\\SIMVarnholt.cfg"},
-    {"MODULES\\m.dll", "MODULES\\", "MODULES\\Varnholt.cfg"},
-    {"AMODULES\\m.dll", "A", "AVarnholt.cfg"},
-    {"m.dll", "", "Varnholt.cfg"},
-    {"C:\\MODULES\\", "C:\\", "C:\\Varnholt.cfg"},
+    {"MODULES", "C:\\Sim\\MODULES\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"Modules", "C:\\Sim\\Modules\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"no modules folder", "C:\\Sim\\m.dll", "C:\\Sim\\", "C:\\Sim\\Varnholt.cfg"},
+    {"MODULES ending a name", "C:\\SIMMODULES\\m.dll", "C:\\SIM", "C:\\SIMVarnholt.cfg"},
+    {"relative", "MODULES\\m.dll", "MODULES\\", "MODULES\\Varnholt.cfg"},
+    {"relative, MODULES ending a name", "AMODULES\\m.dll", "A", "AVarnholt.cfg"},
+    {"a file name alone", "m.dll", "", "Varnholt.cfg"},
+    {"no file name", "C:\\MODULES\\", "C:\\", "C:\\Varnholt.cfg"},
     // 259 characters is a whole path; 260 fills the buffer and is cut.
-    {"C:\\" + std::string(242, 'a') + "\\MODULES\\m.dll", nullptr, nullptr},
-    {"C:\\" + std::string(243, 'a') + "\\MODULES\\m.dll", "", ""},
-    {"C:\\" + std::string(400, 'a') + "\\MODULES\\m.dll", "", ""},
+    {"259 characters", "C:\\" + std::string(242, 'a') + "\\MODULES\\m.dll", nullptr, nullptr},
+    {"260 characters", "C:\\" + std::string(243, 'a') + "\\MODULES\\m.dll", "", ""},
+    {"400 characters", "C:\\" + std::string(400, 'a') + "\\MODULES\\m.dll", "", ""},
 };
 
 class Root : public ModuleTest {};
 
-TEST_F(Root, RootDirAndConfigPathFromTheModulePath)
+using RootByModulePath = TableTest<Root, RootCase>;
+
+TEST_P(RootByModulePath, RootDirAndConfigPathFromTheModulePath)
 {
-    for (const RootCase& c : RootCases) {
-        SCOPED_TRACE(c.ModulePath);
-        SetUp();
-        Fake.ModulePath = c.ModulePath;
-        SettleRoot();
-        std::string root = c.RootDir ? c.RootDir : "C:\\" + std::string(242, 'a') + "\\";
-        std::string config = c.ConfigPath ? c.ConfigPath : root + "Varnholt.cfg";
-        EXPECT_EQ(root, Module.RootDir);
-        EXPECT_EQ(config, Module.ConfigPath);
-        EXPECT_EQ(!config.empty(), RootKnown());
-    }
+    const RootCase& c = GetParam();
+    Fake.ModulePath = c.ModulePath;
+    SettleRoot();
+    std::string root = c.RootDir ? c.RootDir : "C:\\" + std::string(242, 'a') + "\\";
+    std::string config = c.ConfigPath ? c.ConfigPath : root + "Varnholt.cfg";
+    EXPECT_EQ(root, Module.RootDir);
+    EXPECT_EQ(config, Module.ConfigPath);
+    EXPECT_EQ(!config.empty(), RootKnown());
 }
+
+INSTANTIATE_TEST_SUITE_P(, RootByModulePath, testing::ValuesIn(RootCases), NameOfCase());
 
 TEST_F(Root, UnreadableModulePathKnowsNoRoot)
 {
@@ -218,109 +219,119 @@ TEST_F(Root, CutModulePathReadsAndWritesNoSettingsFile)
 
 class Lifecycle : public ModuleTest {};
 
-struct RegistrationPlace {
+struct RegistrationPlace : NamedCase {
     HostGeneration Generation;
     uint32_t Table;
     uint32_t Register;
     uint32_t Unregister;
 };
 
-TEST_F(Lifecycle, RegistersOnceThroughTheGenerationsEntry)
+const RegistrationPlace RegistrationPlaces[] = {{"98", Gen98, 0x04, 6, 7},
+                                                {"2000", Gen2000, 0x04, 6, 7},
+                                                {"2002", Gen2002, 0x04, 6, 7},
+                                                {"2004", Gen2004, 0x01, 270, 271}};
+
+using LifecycleRegistration = TableTest<Lifecycle, RegistrationPlace>;
+
+TEST_P(LifecycleRegistration, RegistersOnceThroughTheGenerationsEntry)
 {
-    const RegistrationPlace places[] = {{Gen98, 0x04, 6, 7},
-                                        {Gen2000, 0x04, 6, 7},
-                                        {Gen2002, 0x04, 6, 7},
-                                        {Gen2004, 0x01, 270, 271}};
-    for (const RegistrationPlace& p : places) {
-        SCOPED_TRACE(TitleOf(p.Generation));
-        SetUp();
-        Start(p.Generation);
-        InitModule();  // a second start while registered
-        auto registered = HostCalls("register");
-        ASSERT_EQ(1u, registered.size());
-        EXPECT_EQ(p.Table, registered[0].Table);
-        EXPECT_EQ(p.Register, registered[0].Entry);
-        EXPECT_EQ(2u, registered[0].Kind);
-        EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), registered[0].Handler);
-        DeinitModule();
-        DeinitModule();
-        auto unregistered = HostCalls("unregister");
-        ASSERT_EQ(1u, unregistered.size());
-        EXPECT_EQ(p.Unregister, unregistered[0].Entry);
-        EXPECT_EQ(2u, unregistered[0].Kind);
-        EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), unregistered[0].Handler);
-        EXPECT_TRUE(HostCalls("unexpected").empty());
-        EXPECT_FALSE(Module.TickRegistered);
-        EXPECT_TRUE(AllLibrariesFreed());
-    }
+    const RegistrationPlace& p = GetParam();
+    Start(p.Generation);
+    InitModule();  // a second start while registered
+    auto registered = HostCalls("register");
+    ASSERT_EQ(1u, registered.size());
+    EXPECT_EQ(p.Table, registered[0].Table);
+    EXPECT_EQ(p.Register, registered[0].Entry);
+    EXPECT_EQ(2u, registered[0].Kind);
+    EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), registered[0].Handler);
+    DeinitModule();
+    DeinitModule();
+    auto unregistered = HostCalls("unregister");
+    ASSERT_EQ(1u, unregistered.size());
+    EXPECT_EQ(p.Unregister, unregistered[0].Entry);
+    EXPECT_EQ(2u, unregistered[0].Kind);
+    EXPECT_EQ(reinterpret_cast<TickHandler>(OnTick), unregistered[0].Handler);
+    EXPECT_TRUE(HostCalls("unexpected").empty());
+    EXPECT_FALSE(Module.TickRegistered);
+    EXPECT_TRUE(AllLibrariesFreed());
 }
+
+INSTANTIATE_TEST_SUITE_P(, LifecycleRegistration, testing::ValuesIn(RegistrationPlaces),
+                         NameOfCase());
+
+struct AbsentRegistrationCase : NamedCase {
+    HostGeneration Generation;
+    uint32_t Row;           // row left at 0, or 0 for none
+    uint32_t Table, Entry;  // entry left at 0, or 0 for none
+};
+
+const AbsentRegistrationCase AbsentRegistrationCases[] = {
+    {"2002, no register entry", Gen2002, 0, ServiceTickTable, 6},
+    {"2004, no tick table", Gen2004, ServiceTickTable2004, 0, 0},
+};
+
+using LifecycleAbsentRegistration = TableTest<Lifecycle, AbsentRegistrationCase>;
 
 // Without its registration entry the module starts unregistered, and never
 // calls the host to unregister.
-TEST_F(Lifecycle, AbsentRegistrationIsSkipped)
+TEST_P(LifecycleAbsentRegistration, AbsentRegistrationIsSkipped)
 {
-    struct Case {
-        const char* Name;
-        HostGeneration Generation;
-        uint32_t Row;           // row left at 0, or 0 for none
-        uint32_t Table, Entry;  // entry left at 0, or 0 for none
-    };
-    const Case cases[] = {
-        {"2002, no register entry", Gen2002, 0, ServiceTickTable, 6},
-        {"2004, no tick table", Gen2004, ServiceTickTable2004, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Load(c.Generation);
-        if (c.Row != 0) ClearRow(c.Row);
-        if (c.Entry != 0) ClearEntry(c.Table, c.Entry);
-        InitModule();
-        EXPECT_FALSE(Module.TickRegistered);
-        DeinitModule();
-        EXPECT_TRUE(Host.Calls.empty());
-    }
+    const AbsentRegistrationCase& c = GetParam();
+    Load(c.Generation);
+    if (c.Row != 0) ClearRow(c.Row);
+    if (c.Entry != 0) ClearEntry(c.Table, c.Entry);
+    InitModule();
+    EXPECT_FALSE(Module.TickRegistered);
+    DeinitModule();
+    EXPECT_TRUE(Host.Calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, LifecycleAbsentRegistration, testing::ValuesIn(AbsentRegistrationCases),
+                         NameOfCase());
+
+struct ShellFolderCase : NamedCase {
+    const char* Present;  // the one library there, or none
+    std::vector<std::string> Loads;
+};
+
+const ShellFolderCase ShellFolderCases[] = {
+    {"by name", "SHFolder.DLL", {"LoadLibrary SHFolder.DLL"}},
+    {"from the root folder",
+     "C:\\Sim\\SHFolder.DLL",
+     {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
+    {"no library", nullptr, {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
+};
+
+using LifecycleShellFolder = TableTest<Lifecycle, ShellFolderCase>;
 
 // "SHFolder.DLL" by name, then from the root folder, with the error boxes
 // off while it loads; freed at the stop.
-TEST_F(Lifecycle, ShellFolderLibraryLoadedQuietlyAndFreedAtStop)
+TEST_P(LifecycleShellFolder, ShellFolderLibraryLoadedQuietlyAndFreedAtStop)
 {
-    struct Case {
-        const char* Present;  // the one library there, or none
-        std::vector<std::string> Loads;
-    };
-    const Case cases[] = {
-        {"SHFolder.DLL", {"LoadLibrary SHFolder.DLL"}},
-        {"C:\\Sim\\SHFolder.DLL",
-         {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
-        {nullptr, {"LoadLibrary SHFolder.DLL", "LoadLibrary C:\\Sim\\SHFolder.DLL"}},
-    };
+    const ShellFolderCase& c = GetParam();
     void* const function = reinterpret_cast<void*>(0x1234);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Present ? c.Present : "no library");
-        SetUp();
-        Fake.Libraries.clear();
-        if (c.Present) AddLibrary(c.Present).Procs["SHGetFolderPathA"] = function;
-        Fake.ErrorMode = 5;
-        Start(Gen2004);
-        EXPECT_EQ(5u, Fake.ErrorMode);
-        EXPECT_EQ((std::vector<std::string>{"SetErrorMode 32769", "SetErrorMode 5"}),
-                  CallsStartingWith("SetErrorMode"));
-        EXPECT_EQ(c.Loads, CallsStartingWith("LoadLibrary"));
-        if (c.Present) {
-            EXPECT_EQ(1, FindLibrary(c.Present)->Loads);
-        }
-        EXPECT_EQ(c.Present ? function : nullptr, reinterpret_cast<void*>(Module.GetFolderPath));
-        EXPECT_STREQ("C:\\Sim\\Varnholt.cfg", Module.ConfigPath);
-        EXPECT_TRUE(Module.TickRegistered);
-        DeinitModule();
-        EXPECT_EQ(nullptr, Module.ShellFolderLib);
-        EXPECT_EQ(nullptr, Module.GetFolderPath);
-        EXPECT_EQ(c.Present ? 1u : 0u, CallsStartingWith("FreeLibrary").size());
-        EXPECT_TRUE(AllLibrariesFreed());
+    Fake.Libraries.clear();
+    if (c.Present) AddLibrary(c.Present).Procs["SHGetFolderPathA"] = function;
+    Fake.ErrorMode = 5;
+    Start(Gen2004);
+    EXPECT_EQ(5u, Fake.ErrorMode);
+    EXPECT_EQ((std::vector<std::string>{"SetErrorMode 32769", "SetErrorMode 5"}),
+              CallsStartingWith("SetErrorMode"));
+    EXPECT_EQ(c.Loads, CallsStartingWith("LoadLibrary"));
+    if (c.Present) {
+        EXPECT_EQ(1, FindLibrary(c.Present)->Loads);
     }
+    EXPECT_EQ(c.Present ? function : nullptr, reinterpret_cast<void*>(Module.GetFolderPath));
+    EXPECT_STREQ("C:\\Sim\\Varnholt.cfg", Module.ConfigPath);
+    EXPECT_TRUE(Module.TickRegistered);
+    DeinitModule();
+    EXPECT_EQ(nullptr, Module.ShellFolderLib);
+    EXPECT_EQ(nullptr, Module.GetFolderPath);
+    EXPECT_EQ(c.Present ? 1u : 0u, CallsStartingWith("FreeLibrary").size());
+    EXPECT_TRUE(AllLibrariesFreed());
 }
+
+INSTANTIATE_TEST_SUITE_P(, LifecycleShellFolder, testing::ValuesIn(ShellFolderCases), NameOfCase());
 
 TEST_F(Lifecycle, StartWritesTheDefaultSettingsFile)
 {

@@ -6,8 +6,7 @@
 
 namespace {
 
-struct GateCase {
-    const char* Name;
+struct GateCase : NamedCase {
     HostGeneration Generation;
     uint16_t Hold;
     uint32_t Ready;
@@ -46,43 +45,54 @@ protected:
     }
 };
 
-TEST_F(SaveGate, EachRuleInItsOrder)
+using SaveGateRules = TableTest<SaveGate, GateCase>;
+
+TEST_P(SaveGateRules, EachRuleInItsOrder)
 {
-    for (const GateCase& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Set(c);
-        EXPECT_EQ(c.Answer, MaySaveNow());
-    }
+    const GateCase& c = GetParam();
+    Set(c);
+    EXPECT_EQ(c.Answer, MaySaveNow());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SaveGateRules, testing::ValuesIn(Cases), NameOfCase());
+
+struct GroundWordCase : NamedCase {
+    HostGeneration Generation;
+    uint32_t Own, Other;
+};
+
+// The host's offsets, written here apart from the module's table.
+const GroundWordCase GroundWordCases[] = {{"98", Gen98, 0x366, 0x34E},
+                                          {"2000", Gen2000, 0x34E, 0x366},
+                                          {"2002", Gen2002, 0x34E, 0x366},
+                                          {"2004", Gen2004, 0x34E, 0x366}};
+
+// Each case of the table, airborne and on the ground.
+using SaveGateGroundWord = TableTest<SaveGate, std::tuple<GroundWordCase, bool>>;
+
+std::string GroundWordCaseName(const testing::TestParamInfo<SaveGateGroundWord::ParamType>& info)
+{
+    bool onGround = std::get<1>(info.param);
+    return CaseName(std::get<0>(info.param).Name) + (onGround ? "OnTheGround" : "Airborne");
 }
 
 // Each generation's own on-ground word is set, and the other one to the
-// opposite value: only the generation's own word decides. The offsets are
-// the host's, written here apart from the module's table.
-TEST_F(SaveGate, OnGroundWordSitsWhereTheGenerationKeepsIt)
+// opposite value: only the generation's own word decides.
+TEST_P(SaveGateGroundWord, OnGroundWordSitsWhereTheGenerationKeepsIt)
 {
-    struct Case {
-        HostGeneration Generation;
-        uint32_t Own, Other;
-    };
-    const Case cases[] = {{Gen98, 0x366, 0x34E},
-                          {Gen2000, 0x34E, 0x366},
-                          {Gen2002, 0x34E, 0x366},
-                          {Gen2004, 0x34E, 0x366}};
-    for (const Case& c : cases) {
-        for (bool onGround : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << TitleOf(c.Generation) << (onGround ? ", on the ground" : ", airborne"));
-            SetUp();
-            Module.Generation = c.Generation;
-            ConnectFakeHost(c.Generation);
-            SetWord16(c.Own, onGround ? 1 : 0);
-            SetWord16(c.Other, onGround ? 0 : 1);
-            SetPosition(1, 2, 3, 4);
-            EXPECT_EQ(!onGround, MaySaveNow());
-        }
-    }
+    const GroundWordCase& c = std::get<0>(GetParam());
+    bool onGround = std::get<1>(GetParam());
+    Module.Generation = c.Generation;
+    ConnectFakeHost(c.Generation);
+    SetWord16(c.Own, onGround ? 1 : 0);
+    SetWord16(c.Other, onGround ? 0 : 1);
+    SetPosition(1, 2, 3, 4);
+    EXPECT_EQ(!onGround, MaySaveNow());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SaveGateGroundWord,
+                         testing::Combine(testing::ValuesIn(GroundWordCases), testing::Bool()),
+                         GroundWordCaseName);
 
 TEST_F(SaveGate, NoStateBlockNoSave)
 {

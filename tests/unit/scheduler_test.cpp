@@ -56,82 +56,94 @@ protected:
     }
 };
 
+struct FiringCase : NamedCase {
+    const char* File;
+    uint32_t First;
+    uint32_t Span;
+    uint32_t Step;
+    std::vector<uint32_t> Rotating;
+    std::vector<uint32_t> Fixed;
+};
+
+const uint32_t Top = 0xFFFFFFFFu;
+
+const FiringCase FiringCases[] = {
+    // The first tick starts the schedule and never saves; 1000 ms ticks
+    // give 60 s gaps, not 61 s.
+    {"rotating, from the first tick",
+     "Interval=60\n",
+     10000,
+     185000,
+     1000,
+     {70000, 130000, 190000},
+     {}},
+    // Stamped 500 ms early, so the next comes 9.5 s after a firing.
+    {"rotating, half a grain of slack",
+     "Interval=10\n",
+     1000,
+     31000,
+     100,
+     {11000, 20500, 30000},
+     {}},
+    // The fixed-name schedule starts 5 s after the first tick.
+    {"fixed-name, half a grain of slack",
+     "Files=0\nAlsoSave=Keep\nAlsoInterval=10\n",
+     1000,
+     35000,
+     100,
+     {},
+     {16000, 25500, 35000}},
+    {"both switched off", "Files=0\n", 1000, 600000, 1000, {}, {}},
+    // Tick 0 and the counter's top are times like any other: a schedule
+    // started or fired there neither starts again nor slips, and the
+    // fixed-name start 5 s on stays ahead while the counter wraps meanwhile.
+    {"rotating, started at tick 0", "Interval=60\n", 0, 125000, 1000, {60000, 120000}, {}},
+    {"rotating, fired at tick 500", "Interval=60\n", Top - 59499, 125000, 1000, {500, 60500}, {}},
+    {"fixed-name, start due at tick 0",
+     "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+     Top - 4999,
+     130000,
+     1000,
+     {},
+     {60000, 120000}},
+    {"fixed-name, fired at tick 500",
+     "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
+     Top - 64499,
+     130000,
+     1000,
+     {},
+     {500, 60500}},
+    {"both, started at tick 0",
+     "Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n",
+     0,
+     130000,
+     1000,
+     {60000, 120000},
+     {65000, 125000}},
+    {"both, started at the top of the counter",
+     "Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n",
+     Top,
+     130000,
+     1000,
+     {59999, 119999},
+     {64999, 124999}},
+};
+
+using SchedulerFirings = TableTest<Scheduler, FiringCase>;
+
 // Each case starts the module in 2002, airborne, with settings that run one
-// schedule or none, and ticks it from First for Span ms.
-TEST_F(Scheduler, FiringTimesOfEachSchedule)
+// schedule, both or none, and ticks it from First for Span ms.
+TEST_P(SchedulerFirings, FiringTimesOfEachSchedule)
 {
-    struct Case {
-        const char* Name;
-        const char* File;
-        uint32_t First;
-        uint32_t Span;
-        uint32_t Step;
-        std::vector<uint32_t> Rotating;
-        std::vector<uint32_t> Fixed;
-    };
-    const uint32_t top = 0xFFFFFFFFu;
-    const Case cases[] = {
-        // The first tick starts the schedule and never saves; 1000 ms ticks
-        // give 60 s gaps, not 61 s.
-        {"rotating, from the first tick",
-         "Interval=60\n",
-         10000,
-         185000,
-         1000,
-         {70000, 130000, 190000},
-         {}},
-        // Stamped 500 ms early, so the next comes 9.5 s after a firing.
-        {"rotating, half a grain of slack",
-         "Interval=10\n",
-         1000,
-         31000,
-         100,
-         {11000, 20500, 30000},
-         {}},
-        // The fixed-name schedule starts 5 s after the first tick.
-        {"fixed-name, half a grain of slack",
-         "Files=0\nAlsoSave=Keep\nAlsoInterval=10\n",
-         1000,
-         35000,
-         100,
-         {},
-         {16000, 25500, 35000}},
-        {"both switched off", "Files=0\n", 1000, 600000, 1000, {}, {}},
-        // 0 means "not started": a stamp that would be 0 is taken one
-        // millisecond early, and the schedule neither starts again nor slips.
-        {"rotating, started at tick 0", "Interval=60\n", 0, 125000, 1000, {60000, 120000}, {}},
-        {"rotating, fired at tick 500",
-         "Interval=60\n",
-         top - 59499,
-         125000,
-         1000,
-         {500, 60500},
-         {}},
-        {"fixed-name, start due at tick 0",
-         "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
-         top - 4999,
-         130000,
-         1000,
-         {},
-         {60000, 120000}},
-        {"fixed-name, fired at tick 500",
-         "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n",
-         top - 64499,
-         130000,
-         1000,
-         {},
-         {500, 60500}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(c.File);
-        Firings firings = RunBySchedule(c.First, uint64_t(c.First) + c.Span, c.Step);
-        EXPECT_EQ(c.Rotating, firings.Rotating);
-        EXPECT_EQ(c.Fixed, firings.Fixed);
-        DeinitModule();
-    }
+    const FiringCase& c = GetParam();
+    StartWith(c.File);
+    Firings firings = RunBySchedule(c.First, uint64_t(c.First) + c.Span, c.Step);
+    EXPECT_EQ(c.Rotating, firings.Rotating);
+    EXPECT_EQ(c.Fixed, firings.Fixed);
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SchedulerFirings, testing::ValuesIn(FiringCases), NameOfCase());
 
 TEST_F(Scheduler, ARefusalWaitsAWholeInterval)
 {
@@ -195,6 +207,38 @@ TEST_F(Scheduler, NoSaveEntryNoSaveAndNoRotation)
     DeinitModule();
 }
 
+struct WrapCase : NamedCase {
+    uint32_t Interval, AlsoInterval;
+    uint32_t Start;
+    uint64_t Span;
+    uint64_t Step;
+    bool Rotating = true;  // false: "Files=0", the fixed-name save alone
+};
+
+const uint32_t NearTheTop = 0xFFFFFFFFu - 3 * 60000;
+const uint64_t Wrap = 4294967296ull;
+
+const WrapCase WrapCases[] = {
+    // Two intervals apart: forty minutes of one-second ticks, half of them
+    // before the wrap.
+    {"a minute and 45 s, second ticks", 60000, 45000, 0xFFFFFFFFu - 20 * 60 * 1000 + 1,
+     40 * 60 * 1000, 1000},
+    {"a second", 1000, 1000, NearTheTop, 3 * Wrap + 10000, 60000},
+    {"a minute", 60000, 60000, NearTheTop, 3 * Wrap + 10000, 60000},
+    {"half the counter", 0x80000000u, 0x80000000u, NearTheTop, 3 * Wrap + 10000, 60000},
+    {"thirty days", 2592000000u, 2592000000u, NearTheTop, 3 * Wrap + 10000, 60000},
+    {"the longest", 0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, NearTheTop, 2 * Wrap + 10000, 1000},
+    // Alone, the fixed-name save's first wait, its start and an interval, is
+    // longer than the counter holds. A check is still due within
+    // LongestCheckWaitMs, which ticks a second apart always reach; a wait as
+    // long as the counter would be met only by a tick at exactly 2^32 - 1 ms,
+    // and the save would never come.
+    {"the longest fixed-name alone", 60000, 0xFFFFFFFFu - 999, NearTheTop, 2 * Wrap + 10000, 1000,
+     false},
+};
+
+using SchedulerWrap = TableTest<Scheduler, WrapCase>;
+
 uint64_t RoundUp(uint64_t value, uint64_t step)
 {
     return (value + step - 1) / step * step;
@@ -207,128 +251,118 @@ uint64_t RoundUp(uint64_t value, uint64_t step)
 // interval (to the next tick), the first comes one interval after the start,
 // and firings never stop. Ticks come a minute apart, or a second apart where
 // the interval leaves the counter less than a minute to spare.
-TEST_F(Scheduler, EveryIntervalKeepsItsLengthAcrossTheWrap)
+TEST_P(SchedulerWrap, EveryIntervalKeepsItsLengthAcrossTheWrap)
 {
-    struct Case {
-        uint32_t Interval, AlsoInterval;
-        uint32_t Start;
-        uint64_t Span;
-        uint64_t Step;
-        bool Rotating = true;  // false: "Files=0", the fixed-name save alone
-    };
-    const uint32_t nearTheTop = 0xFFFFFFFFu - 3 * 60000;
-    const uint64_t wrap = 4294967296ull;
-    const Case cases[] = {
-        // Two intervals apart: forty minutes of one-second ticks, half of
-        // them before the wrap.
-        {60000, 45000, 0xFFFFFFFFu - 20 * 60 * 1000 + 1, 40 * 60 * 1000, 1000},
-        {1000, 1000, nearTheTop, 3 * wrap + 10000, 60000},
-        {60000, 60000, nearTheTop, 3 * wrap + 10000, 60000},
-        {0x80000000u, 0x80000000u, nearTheTop, 3 * wrap + 10000, 60000},
-        {2592000000u, 2592000000u, nearTheTop, 3 * wrap + 10000, 60000},
-        {0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000},
-        // Alone, the fixed-name save's first wait, its start and an interval,
-        // is longer than the counter holds. A check is still due within
-        // LongestCheckWaitMs, which ticks a second apart always reach; a wait
-        // as long as the counter would be met only by a tick at exactly
-        // 2^32 - 1 ms, and the save would never come.
-        {60000, 0xFFFFFFFFu - 999, nearTheTop, 2 * wrap + 10000, 1000, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Interval << " ms and " << c.AlsoInterval << " ms");
-        SetUp();
-        StartWith("AlsoSave=Keep\n");
-        Settings.IntervalMs = c.Interval;
-        Settings.AlsoIntervalMs = c.AlsoInterval;
-        if (!c.Rotating) Settings.FileCount = 0;
-        Fake.RecordCalls = false;
-        std::vector<uint64_t> rotating, fixed;
-        for (uint64_t elapsed = 0; elapsed < c.Span; elapsed += c.Step) {
-            size_t before = Host.Calls.size();
-            TickAt(static_cast<uint32_t>(c.Start + elapsed));
-            for (size_t k = before; k < Host.Calls.size(); k++) {
-                (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(elapsed);
-            }
+    const WrapCase& c = GetParam();
+    StartWith("AlsoSave=Keep\n");
+    Settings.IntervalMs = c.Interval;
+    Settings.AlsoIntervalMs = c.AlsoInterval;
+    if (!c.Rotating) Settings.FileCount = 0;
+    Fake.RecordCalls = false;
+    std::vector<uint64_t> rotating, fixed;
+    for (uint64_t elapsed = 0; elapsed < c.Span; elapsed += c.Step) {
+        size_t before = Host.Calls.size();
+        TickAt(static_cast<uint32_t>(c.Start + elapsed));
+        for (size_t k = before; k < Host.Calls.size(); k++) {
+            (Host.Calls[k].Title == "Keep" ? fixed : rotating).push_back(elapsed);
         }
-        // Stamped half a second early: a firing comes on the first tick at
-        // least the interval less 500 ms after the one before.
-        struct Schedule {
-            const std::vector<uint64_t>& Firings;
-            uint64_t First, Gap;
-        };
-        std::vector<Schedule> schedules = {{fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step),
-                                            RoundUp(c.AlsoInterval - 500, c.Step)}};
-        if (c.Rotating) {
-            schedules.push_back(
-                {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)});
-        } else {
-            EXPECT_TRUE(rotating.empty());
-        }
-        for (const Schedule& schedule : schedules) {
-            const std::vector<uint64_t>& firings = schedule.Firings;
-            ASSERT_EQ((c.Span - 1 - schedule.First) / schedule.Gap + 1, firings.size());
-            EXPECT_EQ(schedule.First, firings[0]);
-            for (size_t k = 1; k < firings.size(); k++) {
-                EXPECT_EQ(schedule.Gap, firings[k] - firings[k - 1]) << "firing " << k;
-            }
-        }
-        DeinitModule();
     }
+    // Stamped half a second early: a firing comes on the first tick at
+    // least the interval less 500 ms after the one before.
+    struct Schedule {
+        const std::vector<uint64_t>& Firings;
+        uint64_t First, Gap;
+    };
+    std::vector<Schedule> schedules = {{fixed, RoundUp(uint64_t(c.AlsoInterval) + 5000, c.Step),
+                                        RoundUp(c.AlsoInterval - 500, c.Step)}};
+    if (c.Rotating) {
+        schedules.push_back(
+            {rotating, RoundUp(c.Interval, c.Step), RoundUp(c.Interval - 500, c.Step)});
+    } else {
+        EXPECT_TRUE(rotating.empty());
+    }
+    for (const Schedule& schedule : schedules) {
+        const std::vector<uint64_t>& firings = schedule.Firings;
+        ASSERT_EQ((c.Span - 1 - schedule.First) / schedule.Gap + 1, firings.size());
+        EXPECT_EQ(schedule.First, firings[0]);
+        for (size_t k = 1; k < firings.size(); k++) {
+            EXPECT_EQ(schedule.Gap, firings[k] - firings[k - 1]) << "firing " << k;
+        }
+    }
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SchedulerWrap, testing::ValuesIn(WrapCases), NameOfCase());
+
+struct JumpCase : NamedCase {
+    uint32_t Jump;
+};
+
+const JumpCase JumpCases[] = {
+    {"seventy seconds", 70000},
+    {"just below half the counter", 0x7FFFFFFFu},
+    {"just above half the counter", 0x80000001u},
+    {"three billion ms", 3000000000u},
+    {"seventy seconds short of the counter", 0xFFFFFFFFu - 70000},
+};
+
+using SchedulerJump = TableTest<Scheduler, JumpCase>;
 
 // A machine that slept or hibernated with the simulator open: the clock
 // jumps, and a save that is due comes on the very next tick.
-TEST_F(Scheduler, AJumpOfTheClockIsFollowedBySavesOnTheNextTick)
+TEST_P(SchedulerJump, AJumpOfTheClockIsFollowedBySavesOnTheNextTick)
 {
-    const uint32_t jumps[] = {70000, 0x7FFFFFFFu, 0x80000001u, 3000000000u, 0xFFFFFFFFu - 70000};
-    for (uint32_t jump : jumps) {
-        SCOPED_TRACE(jump);
-        SetUp();
-        StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n");
-        TickAt(1000);
-        TickAt(2000);
-        ASSERT_TRUE(SaveTitles().empty());
-        TickAt(2000 + jump);
-        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep"}), SaveTitles());
-        // And the schedules go on from there.
-        TickAt(2000 + jump + 60000);
-        EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005",
-                                            "Keep"}),
-                  SaveTitles());
-        DeinitModule();
-    }
+    const uint32_t jump = GetParam().Jump;
+    StartWith("Interval=60\nAlsoSave=Keep\nAlsoInterval=60\n");
+    TickAt(1000);
+    TickAt(2000);
+    ASSERT_TRUE(SaveTitles().empty());
+    TickAt(2000 + jump);
+    EXPECT_EQ((std::vector<std::string>{"Varnholt Mon 143005", "Keep"}), SaveTitles());
+    // And the schedules go on from there.
+    TickAt(2000 + jump + 60000);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Varnholt Mon 143005", "Keep", "Varnholt Mon 143005", "Keep"}),
+        SaveTitles());
+    DeinitModule();
 }
 
+INSTANTIATE_TEST_SUITE_P(, SchedulerJump, testing::ValuesIn(JumpCases), NameOfCase());
+
+// Times on the schedule clock, which runs on past the counter's 2^32 ms.
 TEST_F(Scheduler, WaitTable)
 {
     struct Case {
-        uint32_t Now, Last, Interval;
-        bool Ahead;
-        uint32_t Wait;
+        uint64_t Now, Last;
+        uint32_t Interval;
+        uint64_t Wait;
     };
     const uint32_t top = 0xFFFFFFFFu;
+    const uint64_t wrap = 4294967296ull;
     const Case cases[] = {
-        {61000, 1000, 60000, false, 0},
-        {60999, 1000, 60000, false, 1},
-        {59000, top - 1000, 60000, false, 0},  // across the wrap
-        {58000, top - 1000, 60000, false, 999},
-        {1000, 6000, 60000, true, 65000},                // the fixed-name start, ahead of now
-        {1000, 6000, 60000, false, 0},                   // the same stamp taken as 49.7 days past
-        {6000, 6000, 60000, true, 60000},                // the start reached
-        {1000, 6000, top - 999, true, top},              // the wait saturates
-        {1000 + 12 * 86400000u, 1000, 60000, false, 0},  // twelve days unticked: due
-        {1499, 1000, 0, false, 501},                     // sub-second intervals take a second
-        {2000, 1000, 408, false, 0},
-        {1000 + 0x80000000u, 1000, 0x80000000u, false, 0},  // 2^31 ms
-        {999 + 0x80000000u, 1000, 0x80000000u, false, 1},
-        {0, 1000, top - 999, false, 0},  // 2^32 - 1000 ms
-        {top, 1000, top - 999, false, 1},
-        {top, 1000, top, false, 1000},  // 2^32 - 1 ms
+        {61000, 1000, 60000, 0},
+        {60999, 1000, 60000, 1},
+        {wrap + 59000, wrap - 1001, 60000, 0},  // across the wrap
+        {wrap + 58000, wrap - 1001, 60000, 999},
+        {1000, 6000, 60000, 65000},                // the fixed-name start, ahead of now
+        {wrap + 1000, wrap + 6000, 60000, 65000},  // ahead, never nearly 49.7 days past
+        {wrap + 1000, 1000, 60000, 0},             // a whole counter past, not just stamped
+        {6000, 6000, 60000, 60000},                // the start reached
+        {1000, 6000, top - 999, 5000 + uint64_t(top - 999)},  // longer than the counter holds
+        {1000 + 12 * 86400000ull, 1000, 60000, 0},            // twelve days unticked: due
+        {1499, 1000, 0, 501},                                 // sub-second intervals take a second
+        {2000, 1000, 408, 0},
+        {1000 + 0x80000000ull, 1000, 0x80000000u, 0},  // 2^31 ms
+        {999 + 0x80000000ull, 1000, 0x80000000u, 1},
+        {wrap, 1000, top - 999, 0},  // 2^32 - 1000 ms
+        {top, 1000, top - 999, 1},
+        {top, 1000, top, 1000},                        // 2^32 - 1 ms
+        {3 * wrap + 500, 3 * wrap - 59500, 60000, 0},  // after three wraps
+        {3 * wrap + 499, 3 * wrap - 59500, 60000, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.Now << " " << c.Last << " " << c.Interval << " " << c.Ahead);
-        EXPECT_EQ(c.Wait, ScheduleWait(c.Now, c.Last, c.Interval, c.Ahead));
+        SCOPED_TRACE(testing::Message() << c.Now << " " << c.Last << " " << c.Interval);
+        EXPECT_EQ(c.Wait, ScheduleWait(c.Now, c.Last, c.Interval));
     }
 }
 
@@ -343,34 +377,39 @@ TEST_F(Scheduler, StateIsKeptAcrossARestartOfTheModule)
     DeinitModule();
 }
 
+struct RestartCase : NamedCase {
+    const char* Before;
+    const char* After;
+    uint32_t Due;  // when the new settings have the first save due
+    const char* Title;
+};
+
+const RestartCase RestartCases[] = {
+    {"thirty days, then a minute", "Interval=2592000\n", "Interval=60\n", 61000,
+     "Varnholt Mon 143005"},
+    // No schedule at all: the longest wait between checks.
+    {"no schedule, then the fixed-name save", "Files=0\n",
+     "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n", 66000, "Keep"},
+};
+
+using SchedulerRestart = TableTest<Scheduler, RestartCase>;
+
 // A restart of the module with new settings must not wait out the old ones:
 // before it, the next check lies weeks ahead.
-TEST_F(Scheduler, ARestartWorksTheSchedulesOutAfresh)
+TEST_P(SchedulerRestart, ARestartWorksTheSchedulesOutAfresh)
 {
-    struct Case {
-        const char* Before;
-        const char* After;
-        uint32_t Due;  // when the new settings have the first save due
-        const char* Title;
-    };
-    const Case cases[] = {
-        {"Interval=2592000\n", "Interval=60\n", 61000, "Varnholt Mon 143005"},  // thirty days
-        // No schedule at all: the longest wait between checks.
-        {"Files=0\n", "Files=0\nAlsoSave=Keep\nAlsoInterval=60\n", 66000, "Keep"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.After);
-        SetUp();
-        StartWith(c.Before);
-        TickAt(1000);
-        DeinitModule();
-        SetProfileText(ConfigFile, std::string("[User]\n") + c.After);
-        InitModule();
-        TickAt(c.Due);
-        EXPECT_EQ((std::vector<std::string>{c.Title}), SaveTitles());
-        DeinitModule();
-    }
+    const RestartCase& c = GetParam();
+    StartWith(c.Before);
+    TickAt(1000);
+    DeinitModule();
+    SetProfileText(ConfigFile, std::string("[User]\n") + c.After);
+    InitModule();
+    TickAt(c.Due);
+    EXPECT_EQ((std::vector<std::string>{c.Title}), SaveTitles());
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SchedulerRestart, testing::ValuesIn(RestartCases), NameOfCase());
 
 // The fixed-name save is asked for under a title Windows can hold as a file
 // in the flight folder; the settings file keeps the pilot's text.
@@ -430,47 +469,50 @@ void TickFromInsideTheSave()
     Inside.SlotAfter = Settings.SlotNames[0];
 }
 
+struct InsideCase : NamedCase {
+    const char* Kind;
+    uint32_t SaveAt;  // the tick of the save the host runs its loop in
+    const char* Title;
+    size_t Files;  // on disk: the rotating save's, and the fixed-name one's
+};
+
+const InsideCase InsideCases[] = {
+    {"a rotating save", "Varnholt ", 11000, "Varnholt Mon 143005", 6},
+    {"a fixed-name save", "Keep", 16000, "Keep", 12},
+};
+
+using SchedulerInsideSave = TableTest<Scheduler, InsideCase>;
+
 // A tick inside either kind of save starts nothing: the save being written
 // keeps its files, its slot and its title, and no other save is asked for
 // until the call has returned. The first tick after it saves what is due.
-TEST_F(Scheduler, ATickInsideASaveStartsNothing)
+TEST_P(SchedulerInsideSave, ATickInsideASaveStartsNothing)
 {
-    struct Case {
-        const char* Kind;
-        uint32_t SaveAt;  // the tick of the save the host runs its loop in
-        const char* Title;
-        size_t Files;  // on disk: the rotating save's, and the fixed-name one's
-    };
-    const Case cases[] = {
-        {"Varnholt ", 11000, "Varnholt Mon 143005", 6},
-        {"Keep", 16000, "Keep", 12},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Kind);
-        SetUp();
-        StartWith("Interval=10\nFiles=1\nAlsoSave=Keep\nAlsoInterval=10\n");
-        Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-        Inside = InsideSave();
-        Inside.Kind = c.Kind;
-        Inside.At = c.SaveAt + 10000;
-        Host.DuringSave = TickFromInsideTheSave;
-        for (uint32_t t = 1000; t <= c.SaveAt; t += 1000) TickAt(t);
-        ASSERT_TRUE(Inside.Delivered);
-        EXPECT_EQ(Inside.HostCallsBefore, Inside.HostCallsAfter);
-        EXPECT_EQ(0u, Inside.RemovedAfter);
-        EXPECT_EQ(c.Title, Inside.TitleAfter);
-        EXPECT_EQ("Mon 143005", Inside.SlotAfter);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(c.Files, Fake.Disk.size());
-        // Both schedules are due at the time of the tick inside: the next
-        // tick the host delivers saves both.
-        size_t saves = HostCalls("save").size();
-        Fake.Time.Second = 6;
-        TickAt(Inside.At);
-        EXPECT_EQ(saves + 2, HostCalls("save").size());
-        DeinitModule();
-    }
+    const InsideCase& c = GetParam();
+    StartWith("Interval=10\nFiles=1\nAlsoSave=Keep\nAlsoInterval=10\n");
+    Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    Inside = InsideSave();
+    Inside.Kind = c.Kind;
+    Inside.At = c.SaveAt + 10000;
+    Host.DuringSave = TickFromInsideTheSave;
+    for (uint32_t t = 1000; t <= c.SaveAt; t += 1000) TickAt(t);
+    ASSERT_TRUE(Inside.Delivered);
+    EXPECT_EQ(Inside.HostCallsBefore, Inside.HostCallsAfter);
+    EXPECT_EQ(0u, Inside.RemovedAfter);
+    EXPECT_EQ(c.Title, Inside.TitleAfter);
+    EXPECT_EQ("Mon 143005", Inside.SlotAfter);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(c.Files, Fake.Disk.size());
+    // Both schedules are due at the time of the tick inside: the next tick
+    // the host delivers saves both.
+    size_t saves = HostCalls("save").size();
+    Fake.Time.Second = 6;
+    TickAt(Inside.At);
+    EXPECT_EQ(saves + 2, HostCalls("save").size());
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SchedulerInsideSave, testing::ValuesIn(InsideCases), NameOfCase());
 
 // A host whose save call is left by a long jump (or by an exception its own
 // loop catches) never comes back into the module.
@@ -484,69 +526,71 @@ void LeaveByALongJump()
     longjmp(BackToTheLoop, 1);
 }
 
+struct LongJumpCase : NamedCase {
+    uint32_t SaveAt;  // the save left by the jump: rotating at 11 s, fixed at 16 s
+    bool Restart;     // DeinitModule and InitModule after it
+};
+
+const LongJumpCase LongJumpCases[] = {
+    {"a rotating save, ticks go on", 11000, false},
+    {"a fixed-name save, ticks go on", 16000, false},
+    {"a rotating save, then a restart", 11000, true},
+    {"a fixed-name save, then a restart", 16000, true},
+};
+
+using SchedulerLongJump = TableTest<Scheduler, LongJumpCase>;
+
 // A save that never returns does not stop the schedules: a tick from the
 // host's loop, on the thread that made that save and from a stack no deeper
 // than its tick, takes the run as over, and so do InitModule and
 // DeinitModule; a tick on another thread does not (it cannot tell a run
 // still going from one that ended). Within one interval after the save that
 // never returned, both schedules save again.
-TEST_F(Scheduler, ASaveThatNeverReturnsStopsNoLaterSave)
+TEST_P(SchedulerLongJump, ASaveThatNeverReturnsStopsNoLaterSave)
 {
-    struct Case {
-        const char* Name;
-        uint32_t SaveAt;  // the save left by the jump: rotating at 11 s, fixed at 16 s
-        bool Restart;     // DeinitModule and InitModule after it
-    };
-    const Case cases[] = {
-        {"a rotating save, ticks go on", 11000, false},
-        {"a fixed-name save, ticks go on", 16000, false},
-        {"a rotating save, then a restart", 11000, true},
-        {"a fixed-name save, then a restart", 16000, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith("Interval=10\nFiles=3\nAlsoSave=Keep\nAlsoInterval=10\n");
-        Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-        Host.DuringSave = LeaveByALongJump;
-        volatile uint32_t t = 1000;
-        JumpsLeft = 0;
-        for (; t < c.SaveAt; t += 1000) TickAt(t);
-        JumpsLeft = 1;
-        if (setjmp(BackToTheLoop) == 0) {
-            TickAt(t);
-            FAIL() << "the save returned";
-        }
-        ASSERT_EQ(0, JumpsLeft);
-        size_t saves = HostCalls("save").size();
-        const std::string jumped = HostCalls("save").back().Title;
-        if (c.Restart) {
-            DeinitModule();
-            InitModule();
-        } else {
-            // Another thread's tick, at the same depth, starts nothing.
-            Fake.ThreadId = 2002;
-            TickAt(t + 10000);
-            EXPECT_EQ(saves, HostCalls("save").size());
-            Fake.ThreadId = 1001;
-        }
-        // From the test's own frame, as the host's loop ticks from its own.
-        for (uint32_t u = t + 11000; u <= t + 20000; u += 1000) TickAt(u);
-        int rotating = 0, fixed = 0;
-        for (size_t k = saves; k < HostCalls("save").size(); k++) {
-            (HostCalls("save")[k].Title == "Keep" ? fixed : rotating)++;
-        }
-        EXPECT_GE(rotating, 1);
-        EXPECT_GE(fixed, 1);
-        // The save that never returned is the newest, not the oldest: it
-        // stays, and "Next" has moved past it.
-        if (jumped != "Keep") {
-            EXPECT_EQ(1u, Fake.Disk.count(Lower(Host.FlightFolder + jumped + ".FLT"))) << jumped;
-            EXPECT_EQ(jumped, "Varnholt " + ProfileValue(ConfigFile, "Files", "1"));
-            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
-        }
-        DeinitModule();
+    const LongJumpCase& c = GetParam();
+    StartWith("Interval=10\nFiles=3\nAlsoSave=Keep\nAlsoInterval=10\n");
+    Host.FlightFolder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    Host.DuringSave = LeaveByALongJump;
+    volatile uint32_t t = 1000;
+    JumpsLeft = 0;
+    for (; t < c.SaveAt; t += 1000) TickAt(t);
+    JumpsLeft = 1;
+    if (setjmp(BackToTheLoop) == 0) {
+        TickAt(t);
+        FAIL() << "the save returned";
     }
+    ASSERT_EQ(0, JumpsLeft);
+    size_t saves = HostCalls("save").size();
+    const std::string jumped = HostCalls("save").back().Title;
+    if (c.Restart) {
+        DeinitModule();
+        InitModule();
+    } else {
+        // Another thread's tick, at the same depth, starts nothing.
+        Fake.ThreadId = 2002;
+        TickAt(t + 10000);
+        EXPECT_EQ(saves, HostCalls("save").size());
+        Fake.ThreadId = 1001;
+    }
+    // From the test's own frame, as the host's loop ticks from its own.
+    for (uint32_t u = t + 11000; u <= t + 20000; u += 1000) TickAt(u);
+    int rotating = 0, fixed = 0;
+    for (size_t k = saves; k < HostCalls("save").size(); k++) {
+        (HostCalls("save")[k].Title == "Keep" ? fixed : rotating)++;
+    }
+    EXPECT_GE(rotating, 1);
+    EXPECT_GE(fixed, 1);
+    // The save that never returned is the newest, not the oldest: it stays,
+    // and "Next" has moved past it.
+    if (jumped != "Keep") {
+        EXPECT_EQ(1u, Fake.Disk.count(Lower(Host.FlightFolder + jumped + ".FLT"))) << jumped;
+        EXPECT_EQ(jumped, "Varnholt " + ProfileValue(ConfigFile, "Files", "1"));
+        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+    }
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SchedulerLongJump, testing::ValuesIn(LongJumpCases), NameOfCase());
 
 }  // namespace
