@@ -60,11 +60,9 @@ void WriteFilesKey(const char* path, const char* key, const char* value)
     OsWritePrivateProfileString(VH_SECTION_FILES, key, value, path);
 }
 
-// The row's value as the file holds it.
 static int32_t WrittenNumber(const SettingRow& row)
 {
-    uint32_t number = Settings.*row.Number;
-    return static_cast<int32_t>(row.Kind == SettingCursor ? number + 1 : number / row.Scale);
+    return SettingFileNumber(row, Settings.*row.Number);
 }
 
 void WriteSlotCursor(const char* path)

@@ -143,6 +143,12 @@ constexpr bool SettingWrittenBack(SettingKind kind)
     return kind == SettingNumber || kind == SettingCursor;
 }
 
+// The number a load writes back for the row's value as the record holds it.
+constexpr int32_t SettingFileNumber(const SettingRow& row, uint32_t value)
+{
+    return static_cast<int32_t>(row.Kind == SettingCursor ? value + 1 : value / row.Scale);
+}
+
 // The 0-based cursor of "Next" (1-based) with fileCount slots in use: the
 // last slot at most. Next 0 is the first slot; a negative Next is huge as an
 // unsigned number, so it gives the last slot too. With no slot in use there
