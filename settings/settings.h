@@ -99,8 +99,12 @@ constexpr SettingRow NumberRow(const char* section, const char* key,
                                uint32_t scale, uint32_t least, uint32_t most,
                                SettingId needs = SettingCount)
 {
-    return {SettingNumber, section, key, needs, nullptr, nullptr, field, defaultValue, scale, least,
-            most};
+    SettingRow row = {SettingNumber, section, key, needs, nullptr, nullptr, field, 0, 0, 0, 0};
+    row.Default = defaultValue;
+    row.Scale = scale;
+    row.Least = least;
+    row.Most = most;
+    return row;
 }
 
 constexpr SettingRow CursorRow(const char* section, const char* key,

@@ -74,8 +74,8 @@ const SettingsCase Cases[] = {
      "", 4, "[User]\nFiles=0\nInterval=60\n[Files]\nNext=5\n"},
     // Bounded by the default 10 slots, as it would be if "Next" were read
     // before "Files", the cursor would be 9.
-    {"next 50 of files 100", "[User]\nFiles=100\n[Files]\nNext=50\n", 60000, 60000, 100, false,
-     "", 49, "[User]\nFiles=100\nInterval=60\n[Files]\nNext=50\n"},
+    {"next 50 of files 100", "[User]\nFiles=100\n[Files]\nNext=50\n", 60000, 60000, 100, false, "",
+     49, "[User]\nFiles=100\nInterval=60\n[Files]\nNext=50\n"},
     {"save on ground yes", "[User]\nSaveOnGround=yes\n", 60000, 60000, 10, true, "", 0,
      "[User]\nSaveOnGround=yes\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"save on ground Yesterday", "[User]\nSaveOnGround=Yesterday\n", 60000, 60000, 10, true, "", 0,
@@ -184,15 +184,13 @@ TEST_P(SlotNamesInUse, SlotNamesOfTheSlotsInUse)
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SlotNamesInUse,
-    testing::Values(SlotsCase{"three in use",
-                              "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" +
-                                  std::string(31, 'x') + "\n3=Tue 080910\n4=Wed 000000\n",
-                              {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
-                              4},
-                    SlotsCase{"none in use",
-                              "[User]\nFiles=0\n[Files]\n1=Mon 100000\n",
-                              {"", "", "", ""},
-                              1}),
+    testing::Values(
+        SlotsCase{"three in use",
+                  "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
+                      "\n3=Tue 080910\n4=Wed 000000\n",
+                  {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
+                  4},
+        SlotsCase{"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1}),
     [](const testing::TestParamInfo<SlotsCase>& info) { return CaseName(info.param.Name); });
 
 class TooLongSlotName : public ModuleTest, public testing::WithParamInterface<size_t> {};

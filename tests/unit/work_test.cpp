@@ -25,8 +25,8 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
 // The kinds of call that counts holds more often than limits allows, as
 // "remove 7, at most 6"; empty when there is none. A kind that limits does
 // not name is allowed none, unless othersFree.
-std::string Over(const std::map<std::string, int>& counts,
-                 const std::map<std::string, int>& limits, bool othersFree = false)
+std::string Over(const std::map<std::string, int>& counts, const std::map<std::string, int>& limits,
+                 bool othersFree = false)
 {
     std::string over;
     for (const auto& [kind, count] : counts) {
