@@ -14,8 +14,9 @@ constexpr uint32_t RowOf(uint32_t SettingsRecord::*field)
     return SettingCount;
 }
 
-// A row reads the cursor against the slots in use, and a row that needs
-// another's key asks whether a load found it: each is read before.
+// The cursor is bounded by the slots in use, and a row that needs another's
+// key asks whether this load found it: what a row needs is read before it.
+// Read the other way round, "Next" would be bounded by the default "Files".
 constexpr bool EachRowAfterWhatItNeeds()
 {
     for (uint32_t id = 0; id < SettingCount; id++) {

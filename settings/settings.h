@@ -119,7 +119,7 @@ constexpr SettingRow CursorRow(const char* section, const char* key,
 inline constexpr SettingRow SettingRows[] = {
     YesNoRow(VH_SECTION_USER, "SaveOnGround", &SettingsRecord::SaveOnGround),
     // Seconds in the file, milliseconds in the record. Less than a second
-    // would save on every tick.
+    // would save on every tick; no interval is too long.
     NumberRow(VH_SECTION_USER, "Interval", &SettingsRecord::IntervalMs, 60000, 1000, 1000,
               0xFFFFFFFFu),
     TextRow(VH_SECTION_USER, "AlsoSave", &SettingsRecord::AlsoSaveName),
