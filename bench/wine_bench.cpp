@@ -118,6 +118,7 @@ struct Rounds {
     double MedianMeasured() const { return Summarise(Measured).Median; }
     double MedianBase() const { return Summarise(Base).Median; }
 };
+
 // The goal of every figure here.
 const double Goal = 1.25;
 
