@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/load_calls.h"
 #include "bench/ratios.h"
 #include "host/module_state.h"
 #include "module/module.h"
@@ -219,26 +220,18 @@ void LoadSettingsStep()
     LoadSettings(Config);
 }
 
-// What that load needs, on the fake: 105 profile reads (four [User] keys,
-// "Next" and the hundred slot names) and three writes back.
+// What that load needs, on the fake: its profile calls (bench/load_calls.h),
+// the hundred slot names read.
 void LoadSettingsCallsStep()
 {
-    static const std::vector<std::string> slots = [] {
-        std::vector<std::string> keys;
-        for (int i = 1; i <= 100; i++) keys.push_back(std::to_string(i));
-        return keys;
-    }();
-    char value[256];
-    for (const char* key : {"SaveOnGround", "Interval", "AlsoSave", "Files"}) {
-        OsGetPrivateProfileString("User", key, "", value, sizeof value, Config);
-    }
-    OsWritePrivateProfileString("User", "Interval", "60", Config);
-    OsWritePrivateProfileString("User", "Files", "100", Config);
-    OsGetPrivateProfileString("Files", "Next", "", value, sizeof value, Config);
-    OsWritePrivateProfileString("Files", "Next", "50", Config);
-    for (const std::string& slot : slots) {
-        OsGetPrivateProfileString("Files", slot.c_str(), "", value, 32, Config);
-    }
+    MakeLoadCalls(
+        [](const char* section, const char* key, char* value) {
+            return OsGetPrivateProfileString(section, key, "", value, SettingValueSize, Config);
+        },
+        [](const char* section, const char* key, const char* value) {
+            OsWritePrivateProfileString(section, key, value, Config);
+        },
+        MaxFileCount);
 }
 
 struct Work {
@@ -357,6 +350,23 @@ bool BaseListsAndDeletes()
     return whole;
 }
 
+// The base makes the load's own calls, call for call and value for value,
+// so that the load's figure is its logic alone.
+bool BaseLoadsAsTheModule()
+{
+    HundredSlotsReady();
+    Fake.RecordCalls = true;
+    Fake.Calls.clear();
+    LoadSettingsStep();
+    const std::vector<std::string> module = Fake.Calls;
+    Fake.Calls.clear();
+    LoadSettingsCallsStep();
+    bool same = !module.empty() && module == Fake.Calls;
+    Fake.RecordCalls = false;
+    DeinitModule();
+    return same;
+}
+
 }  // namespace
 
 int main()
@@ -367,6 +377,10 @@ int main()
     }
     if (!BaseListsAndDeletes()) {
         fprintf(stderr, "native_bench: the save's base did not find both saves whole\n");
+        return 1;
+    }
+    if (!BaseLoadsAsTheModule()) {
+        fprintf(stderr, "native_bench: the load's base did not make the load's calls\n");
         return 1;
     }
     printf(

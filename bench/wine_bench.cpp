@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/load_calls.h"
 #include "bench/ratios.h"
 #include "tests/standin/standin.h"
 
@@ -117,6 +118,29 @@ struct Rounds {
     double MedianMeasured() const { return Summarise(Measured).Median; }
     double MedianBase() const { return Summarise(Base).Median; }
 };
+
+// The goal of every figure here.
+const double Goal = 1.25;
+
+// A figure's lines: the median time of each half (in units of scale), any
+// lines of its own about the base, then the rounds' ratios and the verdict.
+template <typename BaseLines>
+void Report(const Rounds& rounds, const char* measured, const char* base, double scale,
+            const char* unit, BaseLines baseLines)
+{
+    Line(measured, rounds.MedianMeasured() * scale, unit);
+    Line(base, rounds.MedianBase() * scale, unit);
+    baseLines();
+    PrintRatio("ratio", rounds.Ratios, Goal, &Judged);
+    printf("\n");
+}
+
+void Report(const Rounds& rounds, const char* measured, const char* base, double scale,
+            const char* unit)
+{
+    Report(rounds, measured, base, scale, unit, [] {});
+}
+
 bool Start(const std::string& root, const std::vector<std::pair<std::string, std::string>>& user)
 {
     if (!StandinPrepareRoot(root, StandinProgramFolder() + "Varnholt.dll")) return false;
@@ -155,29 +179,25 @@ int IdleTicks(const std::string& root)
             [&] { return TimeCalls(ClockOnlyHandler, calls) / calls; }));
     }
     printf("Idle tick, bursts of %d calls through the registered handler:\n", calls);
-    Line("the module's handler, a call", rounds.MedianMeasured() * 1e9, "ns");
-    Line("a handler that only reads the clock, a call", rounds.MedianBase() * 1e9, "ns");
-    PrintRatio("ratio", rounds.Ratios, 1.25, &Judged);
-    printf("\n");
+    Report(rounds, "the module's handler, a call", "a handler that only reads the clock, a call",
+           1e9, "ns");
     Stop();
     return 0;
 }
 // The profile calls of a start with "Files" 100, made directly on a copy of
-// the module's settings file: the five [User] and [Files] keys and the 100
-// slot names read, and "Interval", "Files" and "Next" written back.
-void StartCalls(const std::string& config)
+// the module's settings file (bench/load_calls.h): its keys and the 100 slot
+// names read, and its numbers and "Next" written back.
+LoadCalls StartCalls(const std::string& config)
 {
-    char value[256];
-    for (const char* key : {"SaveOnGround", "Interval", "AlsoSave", "Files"}) {
-        GetPrivateProfileStringA("User", key, "", value, sizeof value, config.c_str());
-    }
-    WritePrivateProfileStringA("User", "Interval", "60", config.c_str());
-    WritePrivateProfileStringA("User", "Files", "100", config.c_str());
-    GetPrivateProfileStringA("Files", "Next", "", value, sizeof value, config.c_str());
-    WritePrivateProfileStringA("Files", "Next", "1", config.c_str());
-    for (int i = 1; i <= 100; i++) {
-        GetPrivateProfileStringA("Files", std::to_string(i).c_str(), "", value, 32, config.c_str());
-    }
+    return MakeLoadCalls(
+        [&](const char* section, const char* key, char* value) {
+            return GetPrivateProfileStringA(section, key, "", value, SettingValueSize,
+                                            config.c_str());
+        },
+        [&](const char* section, const char* key, const char* value) {
+            WritePrivateProfileStringA(section, key, value, config.c_str());
+        },
+        100);
 }
 
 int StartWithAHundredSlots(const std::string& root)
@@ -207,11 +227,12 @@ int StartWithAHundredSlots(const std::string& root)
     for (int round = 0; round < RatioRounds; round++) {
         rounds.Add(SideBySide(round, Bursts, moduleStarts, directCalls));
     }
+    LoadCalls made = StartCalls(copy);
+    char base[64];
+    snprintf(base, sizeof base, "its %d profile reads and %d writes, made directly", made.Reads,
+             made.Writes);
     printf("A start (InitEntry) with \"Files\" 100, bursts of %d starts:\n", starts);
-    Line("the module's start", rounds.MedianMeasured() * 1e3, "ms");
-    Line("its 105 profile reads and 3 writes, made directly", rounds.MedianBase() * 1e3, "ms");
-    PrintRatio("ratio", rounds.Ratios, 1.25, &Judged);
-    printf("\n");
+    Report(rounds, "the module's start", base, 1e3, "ms");
     Stop();
     return 0;
 }
@@ -499,15 +520,14 @@ int RotatingSaves(const std::string& root)
     printf("One rotating save (2004, \"Files\" 10, bursts of %d saves), without the host's save:\n",
            saves);
     Line("the host's save handler, taken out (mean)", host * each, "us");
-    Line("the module's own part of the saving tick", rounds.MedianMeasured() * 1e6, "us");
-    Line("what a save in 2004 is meant to do, made directly", rounds.MedianBase() * 1e6, "us");
-    printf("  of which, on average:\n");
-    Line("  the documents folder (SHGetFolderPathA)", parts.Documents * each, "us");
-    Line("  the language library (load, string, free)", parts.Language * each, "us");
-    Line("  two listings, free space, a lookup, foldings", parts.Check * each, "us");
-    Line("  six deletions, two profile writes, the clocks", parts.Files * each, "us");
-    PrintRatio("ratio", rounds.Ratios, 1.25, &Judged);
-    printf("\n");
+    Report(rounds, "the module's own part of the saving tick",
+           "what a save in 2004 is meant to do, made directly", 1e6, "us", [&] {
+               printf("  of which, on average:\n");
+               Line("  the documents folder (SHGetFolderPathA)", parts.Documents * each, "us");
+               Line("  the language library (load, string, free)", parts.Language * each, "us");
+               Line("  two listings, free space, a lookup, foldings", parts.Check * each, "us");
+               Line("  six deletions, two profile writes, the clocks", parts.Files * each, "us");
+           });
     return 0;
 }
 }  // namespace

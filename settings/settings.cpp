@@ -5,20 +5,30 @@
 #include "platform/platform.h"
 #include "text/text.h"
 
-const SettingRow SettingRows[] = {
-    {VH_SECTION_USER, "SaveOnGround", 0, 1, 0, 0xFFFFFFFFu},
-    // Seconds in the file, milliseconds in the record. Less than a second
-    // would save on every tick.
-    {VH_SECTION_USER, "Interval", 60000, 1000, 1000, 0xFFFFFFFFu},
-    {VH_SECTION_USER, "AlsoSave", 0, 1, 0, 0xFFFFFFFFu},
-    {VH_SECTION_USER, "AlsoInterval", 60000, 1000, 1000, 0xFFFFFFFFu},
-    {VH_SECTION_USER, "Files", 10, 1, 0, MaxFileCount},
-    // The record holds the 0-based cursor, the file its slot's 1-based
-    // number; bounded by the slots in use, in a step of its own.
-    {VH_SECTION_FILES, "Next", 0, 1, 0, 0xFFFFFFFFu},
-};
-static_assert(sizeof SettingRows / sizeof SettingRows[0] == SettingCount,
-              "one row for each SettingId");
+// The row whose field is the given number, or SettingCount.
+constexpr uint32_t RowOf(uint32_t SettingsRecord::*field)
+{
+    for (uint32_t id = 0; id < SettingCount; id++) {
+        if (SettingRows[id].Number == field) return id;
+    }
+    return SettingCount;
+}
+
+// The cursor is bounded by the slots in use, and a row that needs another's
+// key asks whether this load found it: what a row needs is read before it.
+// Read the other way round, "Next" would be bounded by the default "Files".
+constexpr bool EachRowAfterWhatItNeeds()
+{
+    for (uint32_t id = 0; id < SettingCount; id++) {
+        const SettingRow& row = SettingRows[id];
+        if (row.Needs != SettingCount && row.Needs >= id) return false;
+        if (row.Kind == SettingCursor && RowOf(&SettingsRecord::FileCount) >= id) return false;
+    }
+    return true;
+}
+static_assert(EachRowAfterWhatItNeeds(),
+              "\"Files\" is read before \"Next\", and a needed key before the row that needs it");
+static_assert(SettingRows[SettingNext].Kind == SettingCursor, "WriteSlotCursor writes \"Next\"");
 
 SettingsRecord Settings = {};
 
@@ -37,17 +47,12 @@ static bool ReadKey(const char* path, const char* section, const char* key, char
     return got != 0 && value[0] != 0;
 }
 
-static bool ReadValue(const char* path, SettingId id, char* value)
-{
-    return ReadKey(path, SettingRows[id].Section, SettingRows[id].Key, value);
-}
-
-static void WriteNumber(const char* path, SettingId id, int32_t value)
+static void WriteNumber(const char* path, const SettingRow& row, int32_t value)
 {
     if (path[0] == 0) return;
     char text[NumberTextSize];
     FormatInt(text, value);
-    OsWritePrivateProfileString(SettingRows[id].Section, SettingRows[id].Key, text, path);
+    OsWritePrivateProfileString(row.Section, row.Key, text, path);
 }
 
 void WriteFilesKey(const char* path, const char* key, const char* value)
@@ -56,55 +61,68 @@ void WriteFilesKey(const char* path, const char* key, const char* value)
     OsWritePrivateProfileString(VH_SECTION_FILES, key, value, path);
 }
 
+static int32_t WrittenNumber(const SettingRow& row)
+{
+    return SettingFileNumber(row, Settings.*row.Number);
+}
+
 void WriteSlotCursor(const char* path)
 {
-    WriteNumber(path, SettingNext, static_cast<int32_t>(Settings.SlotCursor + 1));
+    WriteNumber(path, SettingRows[SettingNext], WrittenNumber(SettingRows[SettingNext]));
 }
 
-// A number by the limits of its row, then written back. The product is taken
-// modulo 2^32, so a count whose milliseconds wrap below a second is not
-// taken either; negative counts are huge as unsigned numbers, so "Files"
-// gives 100 for them.
-static void ReadNumber(const char* path, SettingId id, uint32_t* number)
+uint32_t CursorFromNext(int32_t next, uint32_t fileCount)
 {
-    const SettingRow& row = SettingRows[id];
-    char value[SettingValueSize];
-    if (ReadValue(path, id, value)) {
-        uint32_t read = static_cast<uint32_t>(atoi(value)) * row.Scale;
-        if (read > row.Most) read = row.Most;
-        if (read >= row.Least) *number = read;
+    uint32_t number = static_cast<uint32_t>(next);
+    uint32_t cursor = number == 0 ? 0 : number - 1;
+    // With fileCount 0 the bound is 0xFFFFFFFF, so the cursor is kept.
+    uint32_t last = fileCount - 1;
+    return cursor >= last ? last : cursor;
+}
+
+// A number by the limits of its row. The product is taken modulo 2^32, so a
+// count whose milliseconds wrap below a second is not taken either; negative
+// counts are huge as unsigned numbers, so "Files" gives 100 for them.
+static void TakeNumber(const SettingRow& row, const char* value)
+{
+    uint32_t read = static_cast<uint32_t>(atoi(value)) * row.Scale;
+    if (read > row.Most) read = row.Most;
+    if (read >= row.Least) Settings.*row.Number = read;
+}
+
+static void TakeDefault(const SettingRow& row)
+{
+    if (row.Kind == SettingText) (Settings.*row.Text)[0] = 0;
+    if (row.Kind == SettingNumber || row.Kind == SettingCursor) Settings.*row.Number = row.Default;
+}
+
+static void TakeValue(const SettingRow& row, const char* value)
+{
+    switch (row.Kind) {
+    case SettingYesNo:
+        Settings.*row.Flag = TextEqualsNoCaseWithin(value, "YES", 3);
+        break;
+    case SettingNumber:
+        TakeNumber(row, value);
+        break;
+    case SettingText:
+        TextCopyCut(Settings.*row.Text, sizeof(Settings.*row.Text), value);
+        break;
+    case SettingCursor:
+        Settings.*row.Number = CursorFromNext(atoi(value), Settings.FileCount);
+        break;
     }
-    WriteNumber(path, id, static_cast<int32_t>(*number / row.Scale));
 }
 
-static void ReadSaveOnGround(const char* path)
+// Reads the row's key and takes its value, then writes it back as its kind
+// has it. Answers whether the key was in the file.
+static bool LoadRow(const char* path, const SettingRow& row)
 {
     char value[SettingValueSize];
-    if (ReadValue(path, SettingSaveOnGround, value)) {
-        Settings.SaveOnGround = TextEqualsNoCaseWithin(value, "YES", 3);
-    }
-}
-
-static void ReadAlsoSave(const char* path)
-{
-    char value[SettingValueSize];
-    if (!ReadValue(path, SettingAlsoSave, value)) return;
-    TextCopyCut(Settings.AlsoSaveName, AlsoSaveNameSize, value);
-    ReadNumber(path, SettingAlsoInterval, &Settings.AlsoIntervalMs);
-}
-
-static void ReadCursor(const char* path)
-{
-    char value[SettingValueSize];
-    Settings.SlotCursor = SettingRows[SettingNext].Default;
-    if (ReadValue(path, SettingNext, value)) {
-        uint32_t next = static_cast<uint32_t>(atoi(value));
-        Settings.SlotCursor = next == 0 ? 0 : next - 1;
-        // With FileCount 0 the bound is 0xFFFFFFFF, so the cursor is kept.
-        uint32_t last = Settings.FileCount - 1;
-        if (Settings.SlotCursor >= last) Settings.SlotCursor = last;
-    }
-    WriteSlotCursor(path);
+    bool inFile = ReadKey(path, row.Section, row.Key, value);
+    if (inFile) TakeValue(row, value);
+    if (SettingWrittenBack(row.Kind)) WriteNumber(path, row, WrittenNumber(row));
+    return inFile;
 }
 
 // A name too long for its slot reads as an empty slot: cut, it would name
@@ -132,17 +150,12 @@ static void ReadSlotNames(const char* path)
 // a second load from a file without the key keeps it as it was.
 void LoadSettings(const char* path)
 {
-    Settings.IntervalMs = SettingRows[SettingInterval].Default;
-    Settings.AlsoIntervalMs = SettingRows[SettingAlsoInterval].Default;
-    Settings.AlsoSaveName[0] = 0;
-    Settings.FileCount = SettingRows[SettingFiles].Default;
-    Settings.SlotCursor = SettingRows[SettingNext].Default;
+    for (const SettingRow& row : SettingRows) TakeDefault(row);
     if (path[0] != 0) {
-        ReadSaveOnGround(path);
-        ReadNumber(path, SettingInterval, &Settings.IntervalMs);
-        ReadAlsoSave(path);
-        ReadNumber(path, SettingFiles, &Settings.FileCount);
-        ReadCursor(path);
+        bool inFile[SettingCount] = {};
+        for (uint32_t id = 0; id < SettingCount; id++) {
+            if (SettingIsRead(SettingRows[id], inFile)) inFile[id] = LoadRow(path, SettingRows[id]);
+        }
     }
     ReadSlotNames(path);
 }

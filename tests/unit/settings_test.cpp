@@ -1,3 +1,4 @@
+#include <ctype.h>
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
@@ -71,6 +72,10 @@ const SettingsCase Cases[] = {
      "[Files]\nNext=10\n[User]\nInterval=60\nFiles=10\n"},
     {"files 0 does not clamp next", "[User]\nFiles=0\n[Files]\nNext=5\n", 60000, 60000, 0, false,
      "", 4, "[User]\nFiles=0\nInterval=60\n[Files]\nNext=5\n"},
+    // Bounded by the default 10 slots, as it would be if "Next" were read
+    // before "Files", the cursor would be 9.
+    {"next 50 of files 100", "[User]\nFiles=100\n[Files]\nNext=50\n", 60000, 60000, 100, false, "",
+     49, "[User]\nFiles=100\nInterval=60\n[Files]\nNext=50\n"},
     {"save on ground yes", "[User]\nSaveOnGround=yes\n", 60000, 60000, 10, true, "", 0,
      "[User]\nSaveOnGround=yes\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
     {"save on ground Yesterday", "[User]\nSaveOnGround=Yesterday\n", 60000, 60000, 10, true, "", 0,
@@ -81,67 +86,132 @@ const SettingsCase Cases[] = {
      "[User]\nSaveOnGround=ye\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
 };
 
+// A case's name as GoogleTest takes it: letters, digits and underscores.
+std::string CaseName(const std::string& name)
+{
+    std::string taken = name;
+    for (char& c : taken) {
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return taken;
+}
+
+void PrintTo(const SettingsCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class SettingsFile : public ModuleTest {};
 
-TEST_F(SettingsFile, NormalisedValuesAndTheFileWrittenBack)
+class SettingsFileCase : public ModuleTest, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsFileCase, NormalisedValuesAndTheFileWrittenBack)
 {
-    for (const SettingsCase& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        if (c.File) SetProfileText(Path, c.File);
-        LoadSettings(Path);
-        EXPECT_EQ(c.IntervalMs, Settings.IntervalMs);
-        EXPECT_EQ(c.AlsoIntervalMs, Settings.AlsoIntervalMs);
-        EXPECT_EQ(c.FileCount, Settings.FileCount);
-        EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
-        EXPECT_STREQ(c.AlsoSaveName, Settings.AlsoSaveName);
-        EXPECT_EQ(c.SlotCursor, Settings.SlotCursor);
-        EXPECT_EQ(c.Written, ProfileText(Path));
-    }
+    const SettingsCase& c = GetParam();
+    if (c.File) SetProfileText(Path, c.File);
+    LoadSettings(Path);
+    EXPECT_EQ(c.IntervalMs, Settings.IntervalMs);
+    EXPECT_EQ(c.AlsoIntervalMs, Settings.AlsoIntervalMs);
+    EXPECT_EQ(c.FileCount, Settings.FileCount);
+    EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
+    EXPECT_STREQ(c.AlsoSaveName, Settings.AlsoSaveName);
+    EXPECT_EQ(c.SlotCursor, Settings.SlotCursor);
+    EXPECT_EQ(c.Written, ProfileText(Path));
 }
 
-// Only the slots in use are read, each up to its 31 characters.
-TEST_F(SettingsFile, SlotNamesOfTheSlotsInUse)
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileCase, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<SettingsCase>& info) {
+                             return CaseName(info.param.Name);
+                         });
+
+// "Next" is 1-based in the file, the cursor 0-based, and no further than the
+// last slot in use.
+TEST(SettingsCursor, FromNextAndTheSlotsInUse)
 {
     struct Case {
-        const char* Name;
-        std::string File;
-        std::vector<std::string> Slots;  // the first four slot names
-        size_t Reads;                    // of section "Files": "Next" and the slots in use
+        int32_t Next;
+        uint32_t FileCount;
+        uint32_t Cursor;
     };
     const Case cases[] = {
-        {"three in use",
-         "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
-             "\n3=Tue 080910\n4=Wed 000000\n",
-         {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
-         4},
-        {"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1},
+        {7, 3, 2},
+        {3, 3, 2},
+        {2, 3, 1},
+        {1, 3, 0},
+        {0, 3, 0},
+        {1, 1, 0},
+        {2, 1, 0},
+        {50, 100, 49},
+        {100, 100, 99},
+        {101, 100, 99},
+        {2147483647, 10, 9},
+        {-1, 10, 9},
+        {-3, 100, 99},
+        // No slot in use: nothing to bound it by, and the cursor is kept.
+        {5, 0, 4},
+        {0, 0, 0},
+        {1000, 0, 999},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        SetProfileText(Path, c.File);
-        LoadSettings(Path);
-        EXPECT_EQ(c.Slots, (std::vector<std::string>(Settings.SlotNames, Settings.SlotNames + 4)));
-        EXPECT_EQ(c.Reads, CallsStartingWith("GetPrivateProfileString Files ").size());
+        SCOPED_TRACE(testing::Message() << "Next " << c.Next << ", Files " << c.FileCount);
+        EXPECT_EQ(c.Cursor, CursorFromNext(c.Next, c.FileCount));
     }
 }
 
-// Cut to fit its slot, a longer name would name another flight's files.
-TEST_F(SettingsFile, ASlotNameTooLongForItsSlotReadsAsEmpty)
+struct SlotsCase {
+    const char* Name;
+    std::string File;
+    std::vector<std::string> Slots;  // the first four slot names
+    size_t Reads;                    // of section "Files": "Next" and the slots in use
+};
+
+void PrintTo(const SlotsCase& c, std::ostream* out)
 {
-    for (size_t length : {32u, 33u, 126u, 400u}) {
-        SCOPED_TRACE(length);
-        SetUp();
-        SetProfileText(
-            Path, "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'x') + "\n2=Tue 080910\n");
-        LoadSettings(Path);
-        EXPECT_STREQ("", Settings.SlotNames[0]);
-        EXPECT_STREQ("Tue 080910", Settings.SlotNames[1]);
-        // The pilot's text stays in the file until the slot is used again.
-        EXPECT_EQ(std::string(length, 'x'), ProfileValue(Path, "Files", "1"));
-    }
+    *out << c.Name;
 }
+
+class SlotNamesInUse : public ModuleTest, public testing::WithParamInterface<SlotsCase> {};
+
+// Only the slots in use are read, each up to its 31 characters.
+TEST_P(SlotNamesInUse, SlotNamesOfTheSlotsInUse)
+{
+    const SlotsCase& c = GetParam();
+    SetProfileText(Path, c.File);
+    LoadSettings(Path);
+    EXPECT_EQ(c.Slots, (std::vector<std::string>(Settings.SlotNames, Settings.SlotNames + 4)));
+    EXPECT_EQ(c.Reads, CallsStartingWith("GetPrivateProfileString Files ").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, SlotNamesInUse,
+    testing::Values(
+        SlotsCase{"three in use",
+                  "[User]\nFiles=3\n[Files]\n1=Mon 100000\n2=" + std::string(31, 'x') +
+                      "\n3=Tue 080910\n4=Wed 000000\n",
+                  {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
+                  4},
+        SlotsCase{"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1}),
+    [](const testing::TestParamInfo<SlotsCase>& info) { return CaseName(info.param.Name); });
+
+class TooLongSlotName : public ModuleTest, public testing::WithParamInterface<size_t> {};
+
+// Cut to fit its slot, a longer name would name another flight's files.
+TEST_P(TooLongSlotName, ASlotNameTooLongForItsSlotReadsAsEmpty)
+{
+    const size_t length = GetParam();
+    SetProfileText(Path,
+                   "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'x') + "\n2=Tue 080910\n");
+    LoadSettings(Path);
+    EXPECT_STREQ("", Settings.SlotNames[0]);
+    EXPECT_STREQ("Tue 080910", Settings.SlotNames[1]);
+    // The pilot's text stays in the file until the slot is used again.
+    EXPECT_EQ(std::string(length, 'x'), ProfileValue(Path, "Files", "1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, TooLongSlotName, testing::Values(32u, 33u, 126u, 400u),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return "length" + std::to_string(info.param);
+                         });
 
 TEST_F(SettingsFile, LongValuesAreCut)
 {
@@ -164,29 +234,38 @@ TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
     EXPECT_EQ(0u, Settings.SlotCursor);
 }
 
+struct GroundCase {
+    const char* Name;
+    const char* Again;
+    bool SaveOnGround;
+};
+
+void PrintTo(const GroundCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class GroundFlagAgain : public ModuleTest, public testing::WithParamInterface<GroundCase> {};
+
 // The ground flag is off as the module loads, and a load changes it only
 // where the file has the key: loaded again without it, the flag stays.
-TEST_F(SettingsFile, OnlyItsKeyChangesTheGroundFlag)
+TEST_P(GroundFlagAgain, OnlyItsKeyChangesTheGroundFlag)
 {
-    struct Case {
-        const char* Again;
-        bool SaveOnGround;
-    };
-    const Case cases[] = {
-        {"[User]\n", true},
-        {"[User]\nSaveOnGround=\n", true},  // empty is absent
-        {"[User]\nSaveOnGround=no\n", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Again);
-        SetUp();
-        SetProfileText(Path, "[User]\nSaveOnGround=yes\n");
-        LoadSettings(Path);
-        SetProfileText(Path, c.Again);
-        LoadSettings(Path);
-        EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
-    }
+    const GroundCase& c = GetParam();
+    SetProfileText(Path, "[User]\nSaveOnGround=yes\n");
+    LoadSettings(Path);
+    SetProfileText(Path, c.Again);
+    LoadSettings(Path);
+    EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, GroundFlagAgain,
+    testing::Values(GroundCase{"without the key", "[User]\n", true},
+                    // empty is absent
+                    GroundCase{"with the key empty", "[User]\nSaveOnGround=\n", true},
+                    GroundCase{"with no", "[User]\nSaveOnGround=no\n", false}),
+    [](const testing::TestParamInfo<GroundCase>& info) { return CaseName(info.param.Name); });
 
 TEST_F(SettingsFile, NoPathTouchesNoFile)
 {

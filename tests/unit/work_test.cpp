@@ -1,7 +1,8 @@
 // What one rotating save, one settings load and one idle tick cost in calls
-// to the system, counted on the fake platform's record. A change that adds a
-// file or profile operation to a save, or anything to an idle tick, fails
-// here.
+// to the system, counted on the fake platform's record: at most these. A
+// change that adds a file or profile operation to a save, or anything to an
+// idle tick, fails here; one that saves a call does not, and its own test
+// holds what the call was for.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +20,24 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
     std::map<std::string, int> counts;
     for (const std::string& call : calls) counts[call.substr(0, call.find(' '))]++;
     return counts;
+}
+
+// The kinds of call that counts holds more often than limits allows, as
+// "remove 7, at most 6"; empty when there is none. A kind that limits does
+// not name is allowed none, unless othersFree.
+std::string Over(const std::map<std::string, int>& counts, const std::map<std::string, int>& limits,
+                 bool othersFree = false)
+{
+    std::string over;
+    for (const auto& [kind, count] : counts) {
+        auto limit = limits.find(kind);
+        if (limit == limits.end() && othersFree) continue;
+        int most = limit == limits.end() ? 0 : limit->second;
+        if (count > most) {
+            over += kind + " " + std::to_string(count) + ", at most " + std::to_string(most) + "; ";
+        }
+    }
+    return over;
 }
 
 class CountedWork : public ModuleTest {};
@@ -93,7 +112,9 @@ TEST_F(CountedWork, OneRotatingSave)
         Start(c.Generation);
         Fake.Calls.clear();
         RotatingSave();
-        EXPECT_EQ(c.Calls, Count(Fake.Calls));
+        EXPECT_EQ("", Over(Count(Fake.Calls), c.Calls));
+        // The save was made, and made room.
+        EXPECT_EQ(1u, HostCalls("save").size());
         EXPECT_EQ(stn ? 1u : 6u, Fake.Removed.size());
         DeinitModule();
     }
@@ -104,22 +125,32 @@ TEST_F(CountedWork, LoadingSettingsWithAHundredSlots)
     SetProfileText(ConfigFile, "[User]\nFiles=100\nAlsoSave=Keep\n");
     LoadSettings(ConfigFile);
     // Every key of the settings file once, AlsoInterval too since AlsoSave
-    // is there, and the hundred slots; written back: the four numbers.
-    const std::map<std::string, int> expected = {
-        {"GetPrivateProfileString", SettingCount + MaxFileCount}, {"WritePrivateProfileString", 4}};
-    EXPECT_EQ(expected, Count(Fake.Calls));
+    // is there, and the hundred slots; written back: the numbers and "Next".
+    int writtenBack = 0;
+    for (const SettingRow& row : SettingRows) {
+        writtenBack += row.Kind == SettingNumber || row.Kind == SettingCursor;
+    }
+    const std::map<std::string, int> most = {
+        {"GetPrivateProfileString", SettingCount + MaxFileCount},
+        {"WritePrivateProfileString", writtenBack}};
+    EXPECT_EQ("", Over(Count(Fake.Calls), most));
+    // The load was made.
+    EXPECT_EQ(100u, Settings.FileCount);
+    EXPECT_STREQ("Keep", Settings.AlsoSaveName);
 }
 
 TEST_F(CountedWork, StartAndStop)
 {
     Start(Gen2004);
+    // The start was made; the fixture holds that every library loaded was freed.
+    EXPECT_TRUE(Module.TickRegistered);
     DeinitModule();
-    auto counts = Count(Fake.Calls);
-    EXPECT_EQ(1, counts["LoadLibrary"]);
-    EXPECT_EQ(1, counts["FreeLibrary"]);
-    EXPECT_EQ(1, counts["GetModuleFileName"]);
-    EXPECT_EQ(2, counts["SetErrorMode"]);
-    EXPECT_EQ(1, counts["GetProcAddress"]);
+    const std::map<std::string, int> most = {{"LoadLibrary", 1},
+                                             {"FreeLibrary", 1},
+                                             {"GetModuleFileName", 1},
+                                             {"SetErrorMode", 2},
+                                             {"GetProcAddress", 1}};
+    EXPECT_EQ("", Over(Count(Fake.Calls), most, true));
 }
 
 TEST_F(CountedWork, AnIdleTickReadsTheClockAndNothingElse)
@@ -133,7 +164,7 @@ TEST_F(CountedWork, AnIdleTickReadsTheClockAndNothingElse)
         Fake.Calls.clear();
         size_t hostCalls = Host.Calls.size();
         for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
-        EXPECT_EQ(Count(Fake.Calls), (std::map<std::string, int>{{"GetTickCount", 589}}));
+        EXPECT_EQ("", Over(Count(Fake.Calls), {{"GetTickCount", 589}}));
         EXPECT_EQ(hostCalls, Host.Calls.size());
         DeinitModule();
     }
