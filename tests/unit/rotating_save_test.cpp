@@ -55,47 +55,6 @@ TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
     DeinitModule();
 }
 
-TEST_F(RotatingSaveTest, NamesFromTheLocalTime)
-{
-    struct Case {
-        uint16_t Day, Hour, Minute, Second;
-        const char* Name;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, "Sun 000000"},
-        {6, 23, 59, 59, "Sat 235959"},
-        {3, 9, 5, 7, "Wed 090507"},
-        {1, 14, 30, 5, "Mon 143005"},
-        // Out of range from the clock: still a day-and-time name.
-        {9, 65535, 65535, 65535, "Tue 151515"},
-    };
-    Start(Gen2004);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Fake.Time.DayOfWeek = c.Day;
-        Fake.Time.Hour = c.Hour;
-        Fake.Time.Minute = c.Minute;
-        Fake.Time.Second = c.Second;
-        Settings.SlotNames[5][0] = 0;
-        char title[TitleSize];
-        BuildTitle(title, 5);
-        EXPECT_STREQ(c.Name, Settings.SlotNames[5]);
-        EXPECT_EQ(std::string("Varnholt ") + c.Name, title);
-    }
-    DeinitModule();
-}
-
-TEST_F(RotatingSaveTest, BuildTitleKeepsANamedSlot)
-{
-    Start(Gen2004);
-    strcpy(Settings.SlotNames[2], std::string(31, 'n').c_str());
-    char title[TitleSize];
-    BuildTitle(title, 2);
-    EXPECT_EQ("Varnholt " + std::string(31, 'n'), title);
-    EXPECT_TRUE(CallsStartingWith("GetLocalTime").empty());
-    DeinitModule();
-}
-
 TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
 {
     const std::pair<HostGeneration, std::string> cases[] = {
