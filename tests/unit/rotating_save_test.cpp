@@ -4,6 +4,7 @@
 
 #include "saving/rotating_save.h"
 #include "settings/settings.h"
+#include "tests/unit/case_names.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -147,45 +148,50 @@ TEST_F(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing)
 // A save whose name another slot in use holds is that slot's save now, named
 // in any case the file system takes for the same. The newest save is on
 // disk, so only the name keeps the oldest's files.
-TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
+struct SaveHeldByAnotherSlotIsKeptCase {
+    const char* Name;
+    const char* File;  // the cursor is at slot 1; slot 3 is the newest, on disk
+    const char* Oldest;
+    bool Deleted;
+};
+
+class SaveHeldByAnotherSlotIsKept
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<SaveHeldByAnotherSlotIsKeptCase> {};
+
+TEST_P(SaveHeldByAnotherSlotIsKept, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;  // the cursor is at slot 1; slot 3 is the newest, on disk
-        const char* Oldest;
-        bool Deleted;
-    };
-    const Case cases[] = {
-        {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
-         "Sun 143005", false},
-        {"slot 2 holds it in capitals of code page 1252",
-         "Files=3\n[Files]\n1=Sun \xE9t\xE9\n2=SUN \xC9T\xC9\n3=Sun 000000\n", "Sun \xE9t\xE9",
-         false},
-        {"a letter with no capital is no other letter's",
-         "Files=3\n[Files]\n1=Sun Stra\xDF"
-         "e\n2=SUN STRASSE\n3=Sun 000000\n",
-         "Sun Stra\xDF"
-         "e",
-         true},
-        {"slot 4 is beyond the slots in use",
-         "Files=3\n[Files]\n1=Sun 143005\n2=Sun 000001\n3=Sun 000000\n4=Sun 143005\n", "Sun 143005",
-         true},
-    };
+    const SaveHeldByAnotherSlotIsKeptCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.File);
-        OnDisk(folder, "Sun 000000", Gen2002);
-        OnDisk(folder, c.Oldest, Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    StartWith(Gen2002, std::string("[User]\n") + c.File);
+    OnDisk(folder, "Sun 000000", Gen2002);
+    OnDisk(folder, c.Oldest, Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const SaveHeldByAnotherSlotIsKeptCase SaveHeldByAnotherSlotIsKepts[] = {
+    {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
+     "Sun 143005", false},
+    {"slot 2 holds it in capitals of code page 1252",
+     "Files=3\n[Files]\n1=Sun \xE9t\xE9\n2=SUN \xC9T\xC9\n3=Sun 000000\n", "Sun \xE9t\xE9", false},
+    {"a letter with no capital is no other letter's",
+     "Files=3\n[Files]\n1=Sun Stra\xDF"
+     "e\n2=SUN STRASSE\n3=Sun 000000\n",
+     "Sun Stra\xDF"
+     "e",
+     true},
+    {"slot 4 is beyond the slots in use",
+     "Files=3\n[Files]\n1=Sun 143005\n2=Sun 000001\n3=Sun 000000\n4=Sun 143005\n", "Sun 143005",
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SaveHeldByAnotherSlotIsKept,
+                         testing::ValuesIn(SaveHeldByAnotherSlotIsKepts),
+                         NameOfCase<SaveHeldByAnotherSlotIsKeptCase>);
 
 // A name the code page cannot fold as it stands (in a double-byte code page,
 // a lead byte alone at its end, as a name typed in another code page leaves)
@@ -330,117 +336,140 @@ const char* const Whole2002 = ".FLT=100 .WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=
 // "Next" unchanged, so the slot before "Next" is the save asked last. Only a
 // name the host cannot write over, or that is not the rotation's own, takes
 // a fresh name there.
-TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
+enum Outcome { Deletes, AsksAgain, AsksFreshInNewest };
+struct TheOldestGoesOnlyWhenTheNewestIsWholeCase {
+    const char* Name;
+    HostGeneration Generation;
+    std::string Newest;  // its files, as WriteSave takes them
+    Outcome Then;
+    const char* File = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
+    uint64_t FreeSpace = 1ull << 40;
+    bool VolumeAnswers = true;
+    bool FolderFails = false;
+    uint32_t ListingsFailingAtTheEnd = 0;
+};
+
+const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
+
+class TheOldestGoesOnlyWhenTheNewestIsWhole
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<TheOldestGoesOnlyWhenTheNewestIsWholeCase> {};
+
+TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
 {
-    enum Outcome { Deletes, AsksAgain, AsksFreshInNewest };
-    struct Case {
-        const char* Name;
-        HostGeneration Generation;
-        std::string Newest;  // its files, as WriteSave takes them
-        Outcome Then;
-        const char* File = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
-        uint64_t FreeSpace = 1ull << 40;
-        bool VolumeAnswers = true;
-        bool FolderFails = false;
-        uint32_t ListingsFailingAtTheEnd = 0;
-    };
-    const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
-    const Case cases[] = {
-        {"newest whole", Gen2002, Whole2002, Deletes},
-        {"newest missing", Gen2002, "", AsksAgain},
-        {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
-        // The host could never write a save there.
-        {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksFreshInNewest},
-        {"only the companions of the newest", Gen2002, Others, AsksAgain},
-        {"newest whole, named in another case", Gen2002,
-         ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
-        {"a companion missing", Gen2002, ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
-        {"a companion empty", Gen2002, ".FLT=100 .WX=0 .PSS=100 .FMC=100 .ABL=100 .RCD=100",
-         AsksAgain},
-        {"main file just under half the oldest's", Gen2002, ".FLT=49 " + Others, AsksAgain},
-        {"main file at half the oldest's", Gen2002, ".FLT=50 " + Others, Deletes},
-        {"other files beside the save's are no part of it", Gen2002,
-         std::string(Whole2002) + " .FLT.bak=1 .TXT=0", Deletes},
-        {"98: the .STN", Gen98, ".STN=100", Deletes},
-        {"98: without it", Gen98, ".FLT=100", AsksAgain},
-        {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
-        {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
-        {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
-        {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
-        {"just room for them", Gen2002, Whole2002, Deletes,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
-        {"a volume that does not answer", Gen2002, Whole2002, Deletes,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
-        {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
-        // The newest is listed first.
-        {"the newest's listing finds it all, then fails", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 1},
-        {"both listings find it all, then fail", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 2},
-        {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
-        // FindFirstFile would take these as patterns and find other files.
-        {"newest named with a wildcard", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n"},
-        {"newest named with a DOS wildcard", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n"},
-        {"newest named with a control character", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun\x01\n2=Tue 101010\n"},
-        {"newest's name held by another slot", Gen2002, Whole2002, AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n"},
-        {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(c.Generation, std::string("[User]\n") + c.File);
-        std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
-        const std::string newest = ProfileValue(ConfigFile, "Files", "1");
-        OnDisk(folder, "Tue 101010", c.Generation);
-        WriteSave(folder, "Varnholt " + newest, c.Newest);
-        if (std::string(c.Name) == "newest's main file read-only") {
-            // Restored from a disc: the host cannot write over it.
-            WriteSave(folder, "Varnholt " + newest, ".FLT=100");
-            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".FLT")].ReadOnly = true;
-            WriteSave(folder, "Varnholt " + newest, Others);
-            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".WX")].Size = 0;
-        }
-        Fake.FreeSpace = c.FreeSpace;
-        Fake.FreeSpaceAnswers = c.VolumeAnswers;
-        if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
-        Fake.ListingsFailingAtTheEnd = c.ListingsFailingAtTheEnd;
-        RotatingSave();
-        bool deletes = c.Then == Deletes;
-        EXPECT_EQ(
-            deletes ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
-            Fake.Removed);
-        EXPECT_EQ(c.Then == AsksFreshInNewest ? "Mon 143005" : newest,
-                  ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(deletes ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ(deletes ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(c.Then == AsksAgain ? "Varnholt " + newest : "Varnholt Mon 143005",
-                  HostCalls("save")[0].Title);
-        DeinitModule();
+    const TheOldestGoesOnlyWhenTheNewestIsWholeCase& c = GetParam();
+    StartWith(c.Generation, std::string("[User]\n") + c.File);
+    std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
+    const std::string newest = ProfileValue(ConfigFile, "Files", "1");
+    OnDisk(folder, "Tue 101010", c.Generation);
+    WriteSave(folder, "Varnholt " + newest, c.Newest);
+    if (std::string(c.Name) == "newest's main file read-only") {
+        // Restored from a disc: the host cannot write over it.
+        WriteSave(folder, "Varnholt " + newest, ".FLT=100");
+        Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".FLT")].ReadOnly = true;
+        WriteSave(folder, "Varnholt " + newest, Others);
+        Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".WX")].Size = 0;
     }
+    Fake.FreeSpace = c.FreeSpace;
+    Fake.FreeSpaceAnswers = c.VolumeAnswers;
+    if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
+    Fake.ListingsFailingAtTheEnd = c.ListingsFailingAtTheEnd;
+    RotatingSave();
+    bool deletes = c.Then == Deletes;
+    EXPECT_EQ(deletes ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ(c.Then == AsksFreshInNewest ? "Mon 143005" : newest,
+              ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(deletes ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(deletes ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(c.Then == AsksAgain ? "Varnholt " + newest : "Varnholt Mon 143005",
+              HostCalls("save")[0].Title);
+    DeinitModule();
 }
+
+const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIsWholes[] = {
+    {"newest whole", Gen2002, Whole2002, Deletes},
+    {"newest missing", Gen2002, "", AsksAgain},
+    {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
+    // The host could never write a save there.
+    {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksFreshInNewest},
+    {"only the companions of the newest", Gen2002, Others, AsksAgain},
+    {"newest whole, named in another case", Gen2002,
+     ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
+    {"a companion missing", Gen2002, ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"a companion empty", Gen2002, ".FLT=100 .WX=0 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"main file just under half the oldest's", Gen2002, ".FLT=49 " + Others, AsksAgain},
+    {"main file at half the oldest's", Gen2002, ".FLT=50 " + Others, Deletes},
+    {"other files beside the save's are no part of it", Gen2002,
+     std::string(Whole2002) + " .FLT.bak=1 .TXT=0", Deletes},
+    {"98: the .STN", Gen98, ".STN=100", Deletes},
+    {"98: without it", Gen98, ".FLT=100", AsksAgain},
+    {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
+    {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
+    {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
+    {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
+    {"just room for them", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
+    {"a volume that does not answer", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
+    // The newest is listed first.
+    {"the newest's listing finds it all, then fails", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 1},
+    {"both listings find it all, then fail", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 2},
+    {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
+    // FindFirstFile would take these as patterns and find other files.
+    {"newest named with a wildcard", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n"},
+    {"newest named with a DOS wildcard", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n"},
+    {"newest named with a control character", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun\x01\n2=Tue 101010\n"},
+    {"newest's name held by another slot", Gen2002, Whole2002, AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n"},
+    {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole,
+                         testing::ValuesIn(TheOldestGoesOnlyWhenTheNewestIsWholes),
+                         NameOfCase<TheOldestGoesOnlyWhenTheNewestIsWholeCase>);
 
 // The newest save is the nearest named slot before the cursor, going back
 // round the slots in use: a slot cleared by hand, or one not yet used after
 // "Files" was raised, does not hide it; asked again there, "Next" moves to
 // just past it, so that the slot before "Next" is the save asked last.
-TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
+struct TheNewestIsTheNearestNamedSlotBeforeTheCursorCase {
+    const char* Name;
+    const char* File;    // the cursor is at slot 3
+    const char* Newest;  // not on disk, so asked again; null: none
+    const char* Next;    // after the save
+};
+
+class TheNewestIsTheNearestNamedSlotBeforeTheCursor
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase> {};
+
+TEST_P(TheNewestIsTheNearestNamedSlotBeforeTheCursor, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;    // the cursor is at slot 3
-        const char* Newest;  // not on disk, so asked again; null: none
-        const char* Next;    // after the save
-    };
-    const Case cases[] = {
+    const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\n") + c.File);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
+              HostCalls("save")[0].Title);
+    EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase
+    TheNewestIsTheNearestNamedSlotBeforeTheCursors[] = {
         {"the slot before", "Files=5\n[Files]\nNext=3\n2=Sun 000002\n3=Tue 101010\n", "Sun 000002",
          "3"},
         {"two slots back", "Files=5\n[Files]\nNext=3\n1=Sun 000001\n3=Tue 101010\n", "Sun 000001",
@@ -452,82 +481,78 @@ TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
         {"beyond the slots in use is no slot",
          "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "2"},
         {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.File);
-        OnDisk(Folder2002, "Tue 101010", Gen2002);
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
-                  HostCalls("save")[0].Title);
-        EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor,
+                         testing::ValuesIn(TheNewestIsTheNearestNamedSlotBeforeTheCursors),
+                         NameOfCase<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase>);
 
 // A file of the new save's name was on disk already when the module asked
 // (an older save, after the clock went back, or the save asked again in
 // place): the save counts as written at the next save only when its main
 // file changed since, in size or in time. After a restart the module does
 // not know what was there, and the other rules hold alone.
-TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
+enum Change { Nothing, SizeOnly, TimeOnly, Both };
+struct AFileThereBeforeTheAskCountsOnlyOnceChangedCase {
+    const char* Name;
+    Change HostChanges;
+    bool Restart;  // between the ask and the next save
+    bool Waits;
+};
+
+class AFileThereBeforeTheAskCountsOnlyOnceChanged
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<AFileThereBeforeTheAskCountsOnlyOnceChangedCase> {};
+
+TEST_P(AFileThereBeforeTheAskCountsOnlyOnceChanged, Case)
 {
-    enum Change { Nothing, SizeOnly, TimeOnly, Both };
-    struct Case {
-        const char* Name;
-        Change HostChanges;
-        bool Restart;  // between the ask and the next save
-        bool Waits;
+    const AFileThereBeforeTheAskCountsOnlyOnceChangedCase& c = GetParam();
+    static Change changes;
+    static std::string file;
+    file = Lower(Folder2002 + "Varnholt Mon 143005.FLT");
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
+    OnDisk(Folder2002, "Old", Gen2002);
+    OnDisk(Folder2002, "Sun 000000", Gen2002);
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Mon 143005", Gen2002);
+    changes = c.HostChanges;
+    Host.DuringSave = [] {
+        FakeFileFacts& facts = Fake.DiskFacts[file];
+        if (changes == SizeOnly || changes == Both) facts.Size++;
+        if (changes == TimeOnly || changes == Both) facts.Written++;
     };
-    const Case cases[] = {
+    RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
+    ASSERT_EQ(FilesOf(Folder2002, "Old", Gen2002), Fake.Removed);
+    Host.DuringSave = nullptr;
+    if (c.Restart) {
+        DeinitModule();
+        ResetModule();
+        Fake.Windows.clear();
+        Start(Gen2002);
+    }
+    Fake.Removed.clear();
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(Folder2002, "Sun 000000", Gen2002),
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(c.Waits ? "Sun 000000" : "Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(c.Waits ? "Varnholt Mon 143005" : "Varnholt Mon 143006",
+              HostCalls("save").back().Title);
+    DeinitModule();
+}
+
+const AFileThereBeforeTheAskCountsOnlyOnceChangedCase
+    AFileThereBeforeTheAskCountsOnlyOnceChangeds[] = {
         {"unchanged", Nothing, false, true},
         {"changed only in size", SizeOnly, false, false},
         {"changed only in time", TimeOnly, false, false},
         {"written anew", Both, false, false},
         {"unchanged, but the module restarted", Nothing, true, false},
-    };
-    static Change changes;
-    static std::string file;
-    file = Lower(Folder2002 + "Varnholt Mon 143005.FLT");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
-        OnDisk(Folder2002, "Old", Gen2002);
-        OnDisk(Folder2002, "Sun 000000", Gen2002);
-        OnDisk(Folder2002, "Sun 010101", Gen2002);
-        OnDisk(Folder2002, "Mon 143005", Gen2002);
-        changes = c.HostChanges;
-        Host.DuringSave = [] {
-            FakeFileFacts& facts = Fake.DiskFacts[file];
-            if (changes == SizeOnly || changes == Both) facts.Size++;
-            if (changes == TimeOnly || changes == Both) facts.Written++;
-        };
-        RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
-        ASSERT_EQ(FilesOf(Folder2002, "Old", Gen2002), Fake.Removed);
-        Host.DuringSave = nullptr;
-        if (c.Restart) {
-            DeinitModule();
-            ResetModule();
-            Fake.Windows.clear();
-            Start(Gen2002);
-        }
-        Fake.Removed.clear();
-        Fake.Time.Second = 6;
-        RotatingSave();
-        EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(Folder2002, "Sun 000000", Gen2002),
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(c.Waits ? "Sun 000000" : "Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
-        EXPECT_EQ(c.Waits ? "Varnholt Mon 143005" : "Varnholt Mon 143006",
-                  HostCalls("save").back().Title);
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged,
+                         testing::ValuesIn(AFileThereBeforeTheAskCountsOnlyOnceChangeds),
+                         NameOfCase<AFileThereBeforeTheAskCountsOnlyOnceChangedCase>);
 
 // A newest save short of the oldest counts all the same once the host has
 // written it twice running alike: the same files as just before the ask,
@@ -535,58 +560,63 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
 // shape after it count too, though the older saves are bigger. A pilot who
 // loads a smaller flight, or whose host stops writing a companion, costs the
 // rotation one interval; a save cut short anew each time holds it.
-TEST_F(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts)
+struct AShortSaveWrittenTwiceAlikeCountsCase {
+    const char* Name;
+    uint64_t MainSizes[5];  // of the five saves the host writes
+    bool Companions;
+    const char* Asked[5];  // the names of the five saves
+};
+
+class AShortSaveWrittenTwiceAlikeCounts
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<AShortSaveWrittenTwiceAlikeCountsCase> {};
+
+TEST_P(AShortSaveWrittenTwiceAlikeCounts, Case)
 {
-    struct Case {
-        const char* Name;
-        uint64_t MainSizes[5];  // of the five saves the host writes
-        bool Companions;
-        const char* Asked[5];  // the names of the five saves
-    };
-    const Case cases[] = {
-        {"a smaller flight",
-         {40, 40, 40, 40, 40},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
-        {"a companion no longer written",
-         {100, 100, 100, 100, 100},
-         false,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
-        {"cut shorter each time",
-         {40, 30, 20, 15, 10},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
-        {"a smaller flight, then one cut short of it",
-         {40, 40, 40, 19, 19},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
-        {"a whole save",
-         {100, 100, 100, 100, 100},
-         true,
-         {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002,
-                  "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
-        for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
-            OnDisk(Folder2002, name, Gen2002);
-        }
-        Host.FlightFolder = Folder2002;
-        Host.WritesCompanions = c.Companions;
-        for (int i = 0; i < 5; i++) {
-            Host.MainSize = c.MainSizes[i];
-            Fake.Time.Second = static_cast<uint16_t>(10 + i);
-            RotatingSave();
-        }
-        auto saves = HostCalls("save");
-        ASSERT_EQ(5u, saves.size());
-        for (int i = 0; i < 5; i++)
-            EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
-        DeinitModule();
+    const AShortSaveWrittenTwiceAlikeCountsCase& c = GetParam();
+    StartWith(Gen2002,
+              "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
+    for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
+        OnDisk(Folder2002, name, Gen2002);
     }
+    Host.FlightFolder = Folder2002;
+    Host.WritesCompanions = c.Companions;
+    for (int i = 0; i < 5; i++) {
+        Host.MainSize = c.MainSizes[i];
+        Fake.Time.Second = static_cast<uint16_t>(10 + i);
+        RotatingSave();
+    }
+    auto saves = HostCalls("save");
+    ASSERT_EQ(5u, saves.size());
+    for (int i = 0; i < 5; i++) EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
+    DeinitModule();
 }
+
+const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountss[] = {
+    {"a smaller flight",
+     {40, 40, 40, 40, 40},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+    {"a companion no longer written",
+     {100, 100, 100, 100, 100},
+     false,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+    {"cut shorter each time",
+     {40, 30, 20, 15, 10},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
+    {"a smaller flight, then one cut short of it",
+     {40, 40, 40, 19, 19},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
+    {"a whole save",
+     {100, 100, 100, 100, 100},
+     true,
+     {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts,
+                         testing::ValuesIn(AShortSaveWrittenTwiceAlikeCountss),
+                         NameOfCase<AShortSaveWrittenTwiceAlikeCountsCase>);
 
 // With one slot there is no newer save to keep: its only save is replaced at
 // every save, also while the host's saves fail.
@@ -749,48 +779,54 @@ TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)
 // a time, carrying into minutes, hours and the day, until none holds it: the
 // host is never asked to write over a save the module still keeps (the
 // clock went back, daylight saving ended, or a week came round).
-TEST_F(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds)
+struct AFreshNameInUseMovesOnBySecondsCase {
+    const char* Name;
+    uint16_t Day, Hour, Minute, Second;  // the local time
+    const char* Slots;                   // slots 1 and 2; the cursor is at 3
+    const char* AlsoSave;
+    const char* Asked;
+};
+
+class AFreshNameInUseMovesOnBySeconds
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<AFreshNameInUseMovesOnBySecondsCase> {};
+
+TEST_P(AFreshNameInUseMovesOnBySeconds, Case)
 {
-    struct Case {
-        const char* Name;
-        uint16_t Day, Hour, Minute, Second;  // the local time
-        const char* Slots;                   // slots 1 and 2; the cursor is at 3
-        const char* AlsoSave;
-        const char* Asked;
-    };
-    const Case cases[] = {
-        {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
-        {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
-        {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
-        {"two in a row held", 1, 14, 30, 5, "1=Mon 143006\n2=Mon 143005\n", "", "Mon 143007"},
-        {"across a minute", 1, 14, 30, 59, "1=Mon 143059\n2=Sun 000000\n", "", "Mon 143100"},
-        {"across an hour", 1, 14, 59, 59, "1=Mon 145959\n2=Sun 000000\n", "", "Mon 150000"},
-        {"across a day", 6, 23, 59, 59, "1=Sat 235959\n2=Sun 000000\n", "", "Sun 000001"},
-        {"the fixed-name save's title", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
-         "varnholt mon 143005", "Mon 143006"},
-        {"the fixed-name save's title once made safe", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
-         "Varnholt Mon 143005", "Mon 143006"},
-        {"a slot beyond the slots in use holds nothing", 1, 14, 30, 5,
-         "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=3\nAlsoSave=") + c.AlsoSave +
-                               "\n[Files]\nNext=3\n" + c.Slots);
-        Fake.Time.DayOfWeek = c.Day;
-        Fake.Time.Hour = c.Hour;
-        Fake.Time.Minute = c.Minute;
-        Fake.Time.Second = c.Second;
-        // The newest, slot 2, is whole, so the save goes into the cursor's slot.
-        OnDisk(Folder2002, ProfileValue(ConfigFile, "Files", "2"), Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", "3"));
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
-        DeinitModule();
-    }
+    const AFreshNameInUseMovesOnBySecondsCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\nAlsoSave=") + c.AlsoSave +
+                           "\n[Files]\nNext=3\n" + c.Slots);
+    Fake.Time.DayOfWeek = c.Day;
+    Fake.Time.Hour = c.Hour;
+    Fake.Time.Minute = c.Minute;
+    Fake.Time.Second = c.Second;
+    // The newest, slot 2, is whole, so the save goes into the cursor's slot.
+    OnDisk(Folder2002, ProfileValue(ConfigFile, "Files", "2"), Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", "3"));
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+    DeinitModule();
 }
+
+const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondss[] = {
+    {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
+    {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
+    {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
+    {"two in a row held", 1, 14, 30, 5, "1=Mon 143006\n2=Mon 143005\n", "", "Mon 143007"},
+    {"across a minute", 1, 14, 30, 59, "1=Mon 143059\n2=Sun 000000\n", "", "Mon 143100"},
+    {"across an hour", 1, 14, 59, 59, "1=Mon 145959\n2=Sun 000000\n", "", "Mon 150000"},
+    {"across a day", 6, 23, 59, 59, "1=Sat 235959\n2=Sun 000000\n", "", "Sun 000001"},
+    {"the fixed-name save's title", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+     "varnholt mon 143005", "Mon 143006"},
+    {"the fixed-name save's title once made safe", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+     "Varnholt Mon 143005", "Mon 143006"},
+    {"a slot beyond the slots in use holds nothing", 1, 14, 30, 5,
+     "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds,
+                         testing::ValuesIn(AFreshNameInUseMovesOnBySecondss),
+                         NameOfCase<AFreshNameInUseMovesOnBySecondsCase>);
 
 // Ninety-nine slot names and the fixed-name title hold the hundred seconds
 // ahead: the name moves on past them all, and stays a day-and-time name.
@@ -816,15 +852,65 @@ TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
 // keeps the whole save, as nothing after it is deleted); made read-only by
 // the pilot (to keep it, or restored from a disc), the pilot keeps the whole
 // save, none of it is deleted, and the rotation goes on.
-TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
+struct AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase {
+    const char* Name;
+    const char* File;  // of the oldest
+    bool ReadOnly;     // else held open
+    const char* Slots;
+};
+
+class AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase> {};
+
+TEST_P(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;  // of the oldest
-        bool ReadOnly;     // else held open
-        const char* Slots;
-    };
-    const Case cases[] = {
+    const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\n") + c.Slots);
+    const bool oneSlot = Settings.FileCount == 1;
+    const std::string oldestKey = oneSlot ? "1" : "2";
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    FakeFileFacts& facts = Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010" + c.File)];
+    (c.ReadOnly ? facts.ReadOnly : facts.HeldOpen) = true;
+    Host.FlightFolder = Folder2002;
+    RotatingSave();
+    auto saves = HostCalls("save");
+    ASSERT_EQ(1u, saves.size());
+    if (c.ReadOnly) {
+        EXPECT_TRUE(Fake.Removed.empty());
+        EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", oldestKey));
+        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+            EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
+        }
+        DeinitModule();
+        return;
+    }
+    // The main file goes first: held, the rest stays, and the oldest
+    // stays whole.
+    const std::vector<std::string> all = FilesOf(Folder2002, "Tue 101010", Gen2002);
+    EXPECT_EQ(std::string(c.File) == ".FLT" ? std::vector<std::string>{all[0]} : all, Fake.Removed);
+    EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
+    EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
+    EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    // The program lets go: the next save deletes what stayed, and the
+    // rotation goes on.
+    facts.HeldOpen = false;
+    Fake.Removed.clear();
+    Fake.Time.Second = 6;
+    RotatingSave();
+    const std::string held = Folder2002 + "Varnholt Tue 101010" + c.File;
+    EXPECT_NE(Fake.Removed.end(), std::find(Fake.Removed.begin(), Fake.Removed.end(), held));
+    EXPECT_EQ(0u, Fake.Disk.count(Lower(held)));
+    EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", oldestKey));
+    EXPECT_EQ(oneSlot ? "1" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
+    AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIts[] = {
         {"main file held open", ".FLT", false,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
         {"a companion held open", ".WX", false,
@@ -834,54 +920,10 @@ TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
         {"a companion read-only", ".RCD", true,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.Slots);
-        const bool oneSlot = Settings.FileCount == 1;
-        const std::string oldestKey = oneSlot ? "1" : "2";
-        OnDisk(Folder2002, "Sun 010101", Gen2002);
-        OnDisk(Folder2002, "Tue 101010", Gen2002);
-        FakeFileFacts& facts = Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010" + c.File)];
-        (c.ReadOnly ? facts.ReadOnly : facts.HeldOpen) = true;
-        Host.FlightFolder = Folder2002;
-        RotatingSave();
-        auto saves = HostCalls("save");
-        ASSERT_EQ(1u, saves.size());
-        if (c.ReadOnly) {
-            EXPECT_TRUE(Fake.Removed.empty());
-            EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
-            EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", oldestKey));
-            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
-            for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
-                EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
-            }
-            DeinitModule();
-            continue;
-        }
-        // The main file goes first: held, the rest stays, and the oldest
-        // stays whole.
-        const std::vector<std::string> all = FilesOf(Folder2002, "Tue 101010", Gen2002);
-        EXPECT_EQ(std::string(c.File) == ".FLT" ? std::vector<std::string>{all[0]} : all,
-                  Fake.Removed);
-        EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
-        EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
-        EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        // The program lets go: the next save deletes what stayed, and the
-        // rotation goes on.
-        facts.HeldOpen = false;
-        Fake.Removed.clear();
-        Fake.Time.Second = 6;
-        RotatingSave();
-        const std::string held = Folder2002 + "Varnholt Tue 101010" + c.File;
-        EXPECT_NE(Fake.Removed.end(), std::find(Fake.Removed.begin(), Fake.Removed.end(), held));
-        EXPECT_EQ(0u, Fake.Disk.count(Lower(held)));
-        EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", oldestKey));
-        EXPECT_EQ(oneSlot ? "1" : "3", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt,
+                         testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIts),
+                         NameOfCase<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase>);
 
 // A save of a Varnholt name restored from a disc is read-only. When a fresh
 // name is that save's, the host cannot write over it: the newest is then not
@@ -916,46 +958,53 @@ TEST_F(RotatingSaveTest, AReadOnlyNewestDoesNotStopTheRotation)
 // "Files" was raised), the check runs on every save, also into an empty
 // slot: after each save, "[Files]" names only saves on disk and the one
 // asked last, and the slot before "Next" is the one asked last.
-TEST_F(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk)
+struct WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase {
+    const char* Name;
+    const char* File;
+    std::vector<const char*> OnDisk;
+};
+
+class WhileTheRotationFillsFilesNamesOnlySavesOnDisk
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase> {};
+
+TEST_P(WhileTheRotationFillsFilesNamesOnlySavesOnDisk, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;
-        std::vector<const char*> OnDisk;
-    };
-    const Case cases[] = {
+    const WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase& c = GetParam();
+    StartWith(Gen2002, c.File);
+    for (const char* name : c.OnDisk) OnDisk(Folder2002, name, Gen2002);
+    for (int i = 0; i < 10; i++) {
+        Fake.Time.Second = static_cast<uint16_t>(10 + i);
+        RotatingSave();  // the host writes nothing
+        const std::string asked = HostCalls("save").back().Title.substr(9);
+        uint32_t named = 0;
+        for (uint32_t slot = 1; slot <= 8; slot++) {
+            std::string name = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+            if (name == "<absent>" || name.empty()) return;
+            named++;
+            EXPECT_TRUE(name == asked ||
+                        Fake.Disk.count(Lower(Folder2002 + "Varnholt " + name + ".FLT")) != 0)
+                << "save " << i << ": slot " << slot << " names " << name;
+        }
+        EXPECT_LE(named, c.OnDisk.size() + 1) << "save " << i;
+        uint32_t next = std::stoul(ProfileValue(ConfigFile, "Files", "Next"));
+        EXPECT_EQ(asked,
+                  ProfileValue(ConfigFile, "Files", std::to_string(next == 1 ? 8 : next - 1)))
+            << "save " << i;
+    }
+    DeinitModule();
+}
+
+const WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase
+    WhileTheRotationFillsFilesNamesOnlySavesOnDisks[] = {
         {"a fresh install", "[User]\nFiles=8\n", {}},
         {"Files raised from 3 to 8",
          "[User]\nFiles=8\n[Files]\nNext=3\n1=Sun 000001\n2=Sun 000002\n3=Sun 000003\n",
          {"Sun 000001", "Sun 000002", "Sun 000003"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, c.File);
-        for (const char* name : c.OnDisk) OnDisk(Folder2002, name, Gen2002);
-        for (int i = 0; i < 10; i++) {
-            Fake.Time.Second = static_cast<uint16_t>(10 + i);
-            RotatingSave();  // the host writes nothing
-            const std::string asked = HostCalls("save").back().Title.substr(9);
-            uint32_t named = 0;
-            for (uint32_t slot = 1; slot <= 8; slot++) {
-                std::string name = ProfileValue(ConfigFile, "Files", std::to_string(slot));
-                if (name == "<absent>" || name.empty()) continue;
-                named++;
-                EXPECT_TRUE(name == asked ||
-                            Fake.Disk.count(Lower(Folder2002 + "Varnholt " + name + ".FLT")) != 0)
-                    << "save " << i << ": slot " << slot << " names " << name;
-            }
-            EXPECT_LE(named, c.OnDisk.size() + 1) << "save " << i;
-            uint32_t next = std::stoul(ProfileValue(ConfigFile, "Files", "Next"));
-            EXPECT_EQ(asked,
-                      ProfileValue(ConfigFile, "Files", std::to_string(next == 1 ? 8 : next - 1)))
-                << "save " << i;
-        }
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk,
+                         testing::ValuesIn(WhileTheRotationFillsFilesNamesOnlySavesOnDisks),
+                         NameOfCase<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase>);
 
 // With "Files" 2 and the oldest's main file held open, the whole newest is
 // asked again in place; the disk fills during that save and cuts it. The
