@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "saving/rotating_save.h"
 #include "settings/settings.h"
@@ -56,28 +57,39 @@ TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
     DeinitModule();
 }
 
-TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
+struct OldSaveFilesDeletedInOrderPerGenerationCase {
+    const char* Name;
+    HostGeneration Generation;
+    std::string Folder;
+};
+
+class OldSaveFilesDeletedInOrderPerGeneration
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<OldSaveFilesDeletedInOrderPerGenerationCase> {};
+
+TEST_P(OldSaveFilesDeletedInOrderPerGeneration, Case)
 {
-    const std::pair<HostGeneration, std::string> cases[] = {
-        {Gen98, "C:\\Sim\\PILOTS\\"},
-        {Gen2000, "C:\\Sim\\PILOTS\\"},
-        {Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
-        {Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        SetUp();
-        StartWith(c.first, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
-        OnDisk(c.second, "Sun 010101", c.first);
-        OnDisk(c.second, "Tue 101010", c.first);
-        RotatingSave();
-        EXPECT_EQ(FilesOf(c.second, "Tue 101010", c.first), Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
+    const OldSaveFilesDeletedInOrderPerGenerationCase& c = GetParam();
+    StartWith(c.Generation, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(c.Folder, "Sun 010101", c.Generation);
+    OnDisk(c.Folder, "Tue 101010", c.Generation);
+    RotatingSave();
+    EXPECT_EQ(FilesOf(c.Folder, "Tue 101010", c.Generation), Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+const OldSaveFilesDeletedInOrderPerGenerationCase OldSaveFilesDeletedInOrderPerGenerations[] = {
+    {"98", Gen98, "C:\\Sim\\PILOTS\\"},
+    {"2000", Gen2000, "C:\\Sim\\PILOTS\\"},
+    {"2002", Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
+    {"2004", Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration,
+                         testing::ValuesIn(OldSaveFilesDeletedInOrderPerGenerations),
+                         NameOfCase<OldSaveFilesDeletedInOrderPerGenerationCase>);
 
 TEST_F(RotatingSaveTest, OrderOfTheWork)
 {
@@ -130,20 +142,37 @@ TEST_F(RotatingSaveTest, HandEditedNameIsDeletedAsItReads)
 
 // A slot name comes from a file anyone can edit: it never leads a deletion
 // out of the flight folder, and the save itself goes on.
-TEST_F(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing)
+struct NameThatLeavesTheFolderDeletesNothingCase {
+    const char* Name;
+    const char* SlotName;
+};
+
+class NameThatLeavesTheFolderDeletesNothing
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<NameThatLeavesTheFolderDeletesNothingCase> {};
+
+TEST_P(NameThatLeavesTheFolderDeletesNothing, Case)
 {
-    for (const char* name : {"..\\..\\victim", "../../victim", "C:victim", "D:\\x", "a/b"}) {
-        SCOPED_TRACE(name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\n1=") + name + "\n");
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        EXPECT_STREQ("Mon 143005", Settings.SlotNames[0]);
-        EXPECT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
+    const NameThatLeavesTheFolderDeletesNothingCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\n1=") + c.SlotName + "\n");
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_STREQ("Mon 143005", Settings.SlotNames[0]);
+    EXPECT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+const NameThatLeavesTheFolderDeletesNothingCase NameThatLeavesTheFolderDeletesNothings[] = {
+    {"up by backslashes", "..\\..\\victim"},
+    {"up by slashes", "../../victim"},
+    {"a drive's folder", "C:victim"},
+    {"another drive", "D:\\x"},
+    {"a subfolder", "a/b"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing,
+                         testing::ValuesIn(NameThatLeavesTheFolderDeletesNothings),
+                         NameOfCase<NameThatLeavesTheFolderDeletesNothingCase>);
 
 // A save whose name another slot in use holds is that slot's save now, named
 // in any case the file system takes for the same. The newest save is on
@@ -218,60 +247,87 @@ TEST_F(RotatingSaveTest, ANameTheCodePageCannotFoldMovesNoOther)
 // is checked or deleted, and the save goes on, into the cursor's slot while
 // it is empty, and otherwise again under the newest save's own name, so that
 // no name whose files may be on disk leaves "[Files]".
-TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)
+struct NoDocumentsCase {
+    const char* Name;
+    const char* Files;  // section [Files]
+    const char* Asked;
+    const char* Slot;  // the key it is recorded under
+    const char* Next;
+};
+
+const NoDocumentsCase NoDocumentsCases[] = {
+    {"the newest before the cursor", "Next=2\n1=Sun 010101\n2=Tue 101010\n", "Sun 010101", "1",
+     "2"},
+    {"the cursor's slot empty", "Next=2\n1=Sun 010101\n", "Mon 143005", "2", "3"},
+    {"the only save, at the cursor", "1=Sun 010101\n", "Sun 010101", "1", "2"},
+};
+
+// Whether the documents folder is refused (else the shell-folder library is
+// missing), and the slots.
+typedef std::tuple<bool, NoDocumentsCase> NoDocumentsParam;
+
+class NoDocumentsFolderNoDeletionButTheSaveGoesOn
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<NoDocumentsParam> {};
+
+TEST_P(NoDocumentsFolderNoDeletionButTheSaveGoesOn, Case)
 {
-    struct Case {
-        const char* Files;  // section [Files]
-        const char* Asked;
-        const char* Slot;  // the key it is recorded under
-        const char* Next;
-    };
-    const Case cases[] = {
-        {"Next=2\n1=Sun 010101\n2=Tue 101010\n", "Sun 010101", "1", "2"},
-        {"Next=2\n1=Sun 010101\n", "Mon 143005", "2", "3"},
-        {"1=Sun 010101\n", "Sun 010101", "1", "2"},  // the only save, at the cursor
-    };
-    for (bool refused : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message()
-                         << (refused ? "the documents folder refused" : "no shell-folder library")
-                         << ", " << c.Files);
-            SetUp();
-            if (refused) {
-                Fake.DocumentsResult = static_cast<long>(0x80004005L);
-            } else {
-                Fake.Libraries.clear();
-            }
-            StartWith(Gen2004, std::string("[User]\nFiles=3\n[Files]\n") + c.Files);
-            RotatingSave();
-            EXPECT_TRUE(Fake.Removed.empty());
-            ASSERT_EQ(1u, HostCalls("save").size());
-            EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
-            EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", c.Slot));
-            EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
-            DeinitModule();
-        }
+    const bool refused = std::get<0>(GetParam());
+    const NoDocumentsCase& c = std::get<1>(GetParam());
+    if (refused) {
+        Fake.DocumentsResult = static_cast<long>(0x80004005L);
+    } else {
+        Fake.Libraries.clear();
     }
+    StartWith(Gen2004, std::string("[User]\nFiles=3\n[Files]\n") + c.Files);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+    EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", c.Slot));
+    EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn,
+                         testing::Combine(testing::Bool(), testing::ValuesIn(NoDocumentsCases)),
+                         [](const testing::TestParamInfo<NoDocumentsParam>& info) {
+                             return CaseName(std::string(std::get<0>(info.param)
+                                                             ? "the documents folder refused, "
+                                                             : "no shell-folder library, ") +
+                                             std::get<1>(info.param).Name);
+                         });
 
 // "Files" raised from 1: the one save, at the cursor, is the newest, not the
 // oldest. It stays, and the rotation goes on into the slot after it.
-TEST_F(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave)
+struct FilesRaisedFromOneKeepsTheOnlySaveCase {
+    const char* Name;
+    bool Whole;
+};
+
+class FilesRaisedFromOneKeepsTheOnlySave
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<FilesRaisedFromOneKeepsTheOnlySaveCase> {};
+
+TEST_P(FilesRaisedFromOneKeepsTheOnlySave, Case)
 {
-    for (bool whole : {true, false}) {
-        SCOPED_TRACE(whole ? "the only save whole" : "the only save missing");
-        SetUp();
-        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Sun 010101\n");
-        if (whole) OnDisk(Folder2002, "Sun 010101", Gen2002);
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        EXPECT_EQ(whole ? "Varnholt Mon 143005" : "Varnholt Sun 010101",
-                  HostCalls("save")[0].Title);
-        EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(whole ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
+    const FilesRaisedFromOneKeepsTheOnlySaveCase& c = GetParam();
+    const bool whole = c.Whole;
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Sun 010101\n");
+    if (whole) OnDisk(Folder2002, "Sun 010101", Gen2002);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_EQ(whole ? "Varnholt Mon 143005" : "Varnholt Sun 010101", HostCalls("save")[0].Title);
+    EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(whole ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+const FilesRaisedFromOneKeepsTheOnlySaveCase FilesRaisedFromOneKeepsTheOnlySaves[] = {
+    {"the only save whole", true}, {"the only save missing", false}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave,
+                         testing::ValuesIn(FilesRaisedFromOneKeepsTheOnlySaves),
+                         NameOfCase<FilesRaisedFromOneKeepsTheOnlySaveCase>);
 
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)
 {
@@ -645,120 +701,157 @@ TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
 // saves kept and the one asked last; once the host writes again it writes
 // over what it left there, and the folder ends with exactly the saves that
 // "Files" names.
-TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
+struct SavesThatWriteNothingCostAtMostOneGoodSaveCase {
+    const char* Name;
+    uint32_t Files;
+    bool Empty;
+};
+
+class SavesThatWriteNothingCostAtMostOneGoodSave
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<SavesThatWriteNothingCostAtMostOneGoodSaveCase> {};
+
+TEST_P(SavesThatWriteNothingCostAtMostOneGoodSave, Case)
 {
-    for (uint32_t files : {2u, 3u}) {
-        for (bool empty : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "Files " << files << (empty ? ", empty files" : ""));
-            SetUp();
-            StartWith(Gen2002, "[User]\nFiles=" + std::to_string(files) + "\n");
-            const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-            uint16_t second = 0;
-            auto name = [](int s) {
-                char text[16];
-                snprintf(text, sizeof text, "Mon 1430%02d", s);
-                return std::string(text);
-            };
-            auto save = [&](bool writes) {
-                Host.FlightFolder = writes || empty ? folder : "";
-                Host.EmptyFiles = !writes;
-                Fake.Time.Second = second++;
-                RotatingSave();
-            };
-            auto onDisk = [&](int s) {
-                return Fake.Disk.count(Lower(folder + "Varnholt " + name(s) + ".FLT")) != 0;
-            };
-            const int good = static_cast<int>(files);
-            for (int i = 0; i < good; i++) save(true);
-            for (int i = 0; i < 6; i++) save(false);
-            // The first of the good saves went; "Files" names the others and
-            // the save asked last, which the slot before "Next" holds.
-            for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
-            EXPECT_EQ(name(good), ProfileValue(ConfigFile, "Files", "1"));
-            for (int s = good + 1; s < second; s++) {
-                EXPECT_EQ("Varnholt " + name(good),
-                          Host.Calls[Host.Calls.size() - second + s].Title);
-            }
-            for (int s = 1; s < good; s++) {
-                EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
-            }
-            EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-            for (int i = 0; i < good + 1; i++) save(true);
-            std::set<std::string> expected;
-            for (uint32_t slot = 1; slot <= files; slot++) {
-                std::string named = ProfileValue(ConfigFile, "Files", std::to_string(slot));
-                for (const std::string& path : FilesOf(folder, named, Gen2002))
-                    expected.insert(Lower(path));
-            }
-            EXPECT_EQ(expected, Fake.Disk);
-            DeinitModule();
-        }
+    const SavesThatWriteNothingCostAtMostOneGoodSaveCase& c = GetParam();
+    const uint32_t files = c.Files;
+    const bool empty = c.Empty;
+    StartWith(Gen2002, "[User]\nFiles=" + std::to_string(files) + "\n");
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    uint16_t second = 0;
+    auto name = [](int s) {
+        char text[16];
+        snprintf(text, sizeof text, "Mon 1430%02d", s);
+        return std::string(text);
+    };
+    auto save = [&](bool writes) {
+        Host.FlightFolder = writes || empty ? folder : "";
+        Host.EmptyFiles = !writes;
+        Fake.Time.Second = second++;
+        RotatingSave();
+    };
+    auto onDisk = [&](int s) {
+        return Fake.Disk.count(Lower(folder + "Varnholt " + name(s) + ".FLT")) != 0;
+    };
+    const int good = static_cast<int>(files);
+    for (int i = 0; i < good; i++) save(true);
+    for (int i = 0; i < 6; i++) save(false);
+    // The first of the good saves went; "Files" names the others and
+    // the save asked last, which the slot before "Next" holds.
+    for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
+    EXPECT_EQ(name(good), ProfileValue(ConfigFile, "Files", "1"));
+    for (int s = good + 1; s < second; s++) {
+        EXPECT_EQ("Varnholt " + name(good), Host.Calls[Host.Calls.size() - second + s].Title);
     }
+    for (int s = 1; s < good; s++) {
+        EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
+    }
+    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    for (int i = 0; i < good + 1; i++) save(true);
+    std::set<std::string> expected;
+    for (uint32_t slot = 1; slot <= files; slot++) {
+        std::string named = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+        for (const std::string& path : FilesOf(folder, named, Gen2002))
+            expected.insert(Lower(path));
+    }
+    EXPECT_EQ(expected, Fake.Disk);
+    DeinitModule();
 }
+
+const SavesThatWriteNothingCostAtMostOneGoodSaveCase SavesThatWriteNothingCostAtMostOneGoodSaves[] =
+    {{"Files 2", 2, false},
+     {"Files 2, empty files", 2, true},
+     {"Files 3", 3, false},
+     {"Files 3, empty files", 3, true}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave,
+                         testing::ValuesIn(SavesThatWriteNothingCostAtMostOneGoodSaves),
+                         NameOfCase<SavesThatWriteNothingCostAtMostOneGoodSaveCase>);
 
 // The fixed-name save is never deleted by the rotation, even when a slot in
 // the settings file names it, compared as the file system does.
-TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
+struct TheFixedNameSaveIsNeverDeletedCase {
+    const char* Name;
+    const char* AlsoSave;
+    const char* Slot;
+    bool Deleted;
+};
+
+class TheFixedNameSaveIsNeverDeleted
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<TheFixedNameSaveIsNeverDeletedCase> {};
+
+TEST_P(TheFixedNameSaveIsNeverDeleted, Case)
 {
-    struct Case {
-        const char* AlsoSave;
-        const char* Slot;
-        bool Deleted;
-    };
-    const Case cases[] = {
-        {"Varnholt Mine", "Mine", false},
-        {"varnholt MINE", "Mine", false},
-        {"Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
-        {"Varnholt Mine", "Mine2", true},
-        {"Mine", "Mine", true},
-        {"Varnholt \xC9t\xE9", "\xE9t\xE9", false},  // Été, été: one file
-        {"Varnholt Stra\xDF"
-         "e",
-         "STRA\xDF"
-         "E",
-         false},
-        {"Varnholt Stra\xDF"
-         "e",
-         "STRASSE", true},  // ß has no capital of its own
-    };
+    const TheFixedNameSaveIsNeverDeletedCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.AlsoSave) + " / " + c.Slot);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
-                               "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
-        OnDisk(folder, "Sun 010101", Gen2002);
-        OnDisk(folder, c.Slot, Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
+                           "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
+    OnDisk(folder, "Sun 010101", Gen2002);
+    OnDisk(folder, c.Slot, Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const TheFixedNameSaveIsNeverDeletedCase TheFixedNameSaveIsNeverDeleteds[] = {
+    {"the title", "Varnholt Mine", "Mine", false},
+    {"the title in another case", "varnholt MINE", "Mine", false},
+    {"the title made safe", "Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
+    {"another name", "Varnholt Mine", "Mine2", true},
+    {"without the prefix", "Mine", "Mine", true},
+    {"capitals of code page 1252", "Varnholt \xC9t\xE9", "\xE9t\xE9", false},  // Été, été
+    {"a letter without a capital as itself",
+     "Varnholt Stra\xDF"
+     "e",
+     "STRA\xDF"
+     "E",
+     false},
+    {"a letter without a capital is no other",
+     "Varnholt Stra\xDF"
+     "e",
+     "STRASSE", true},  // ß has no capital of its own
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted,
+                         testing::ValuesIn(TheFixedNameSaveIsNeverDeleteds),
+                         NameOfCase<TheFixedNameSaveIsNeverDeletedCase>);
 
 // A slot name cut to fit its slot would name another flight: nothing is
 // deleted for it, the slot gets its new name and the save goes on.
-TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
+struct ASlotNameTooLongForItsSlotDeletesNothingCase {
+    const char* Name;
+    size_t Length;
+};
+
+class ASlotNameTooLongForItsSlotDeletesNothing
+    : public RotatingSaveTest,
+      public testing::WithParamInterface<ASlotNameTooLongForItsSlotDeletesNothingCase> {};
+
+TEST_P(ASlotNameTooLongForItsSlotDeletesNothing, Case)
 {
+    const ASlotNameTooLongForItsSlotDeletesNothingCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (size_t length : {31u, 32u, 33u}) {
-        SCOPED_TRACE(length);
-        SetUp();
-        StartWith(Gen2002,
-                  "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
-        OnDisk(folder, "Sun 010101", Gen2002);
-        OnDisk(folder, std::string(31, 'n'), Gen2002);
-        RotatingSave();
-        EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002)
-                               : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    const size_t length = c.Length;
+    StartWith(Gen2002,
+              "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
+    OnDisk(folder, "Sun 010101", Gen2002);
+    OnDisk(folder, std::string(31, 'n'), Gen2002);
+    RotatingSave();
+    EXPECT_EQ(
+        length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002) : std::vector<std::string>{},
+        Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const ASlotNameTooLongForItsSlotDeletesNothingCase ASlotNameTooLongForItsSlotDeletesNothings[] = {
+    {"31 characters", 31}, {"32 characters", 32}, {"33 characters", 33}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing,
+                         testing::ValuesIn(ASlotNameTooLongForItsSlotDeletesNothings),
+                         NameOfCase<ASlotNameTooLongForItsSlotDeletesNothingCase>);
 
 // A host may keep the title and description pointers and read them after
 // its save call has returned.
