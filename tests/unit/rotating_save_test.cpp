@@ -36,6 +36,11 @@ protected:
     }
 };
 
+// A table of cases, one test each: the fixture of every table below.
+template <typename Case>
+class RotatingSaveCases : public RotatingSaveTest, public testing::WithParamInterface<Case> {
+};
+
 const std::string Folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
 
 TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
@@ -63,9 +68,8 @@ struct OldSaveFilesDeletedInOrderPerGenerationCase {
     std::string Folder;
 };
 
-class OldSaveFilesDeletedInOrderPerGeneration
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<OldSaveFilesDeletedInOrderPerGenerationCase> {};
+using OldSaveFilesDeletedInOrderPerGeneration =
+    RotatingSaveCases<OldSaveFilesDeletedInOrderPerGenerationCase>;
 
 TEST_P(OldSaveFilesDeletedInOrderPerGeneration, Case)
 {
@@ -81,14 +85,14 @@ TEST_P(OldSaveFilesDeletedInOrderPerGeneration, Case)
     DeinitModule();
 }
 
-const OldSaveFilesDeletedInOrderPerGenerationCase OldSaveFilesDeletedInOrderPerGenerations[] = {
+const OldSaveFilesDeletedInOrderPerGenerationCase OldSaveFilesDeletedInOrderPerGenerationCases[] = {
     {"98", Gen98, "C:\\Sim\\PILOTS\\"},
     {"2000", Gen2000, "C:\\Sim\\PILOTS\\"},
     {"2002", Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
     {"2004", Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration,
-                         testing::ValuesIn(OldSaveFilesDeletedInOrderPerGenerations),
+                         testing::ValuesIn(OldSaveFilesDeletedInOrderPerGenerationCases),
                          NameOfCase<OldSaveFilesDeletedInOrderPerGenerationCase>);
 
 TEST_F(RotatingSaveTest, OrderOfTheWork)
@@ -147,9 +151,8 @@ struct NameThatLeavesTheFolderDeletesNothingCase {
     const char* SlotName;
 };
 
-class NameThatLeavesTheFolderDeletesNothing
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<NameThatLeavesTheFolderDeletesNothingCase> {};
+using NameThatLeavesTheFolderDeletesNothing =
+    RotatingSaveCases<NameThatLeavesTheFolderDeletesNothingCase>;
 
 TEST_P(NameThatLeavesTheFolderDeletesNothing, Case)
 {
@@ -163,7 +166,7 @@ TEST_P(NameThatLeavesTheFolderDeletesNothing, Case)
     DeinitModule();
 }
 
-const NameThatLeavesTheFolderDeletesNothingCase NameThatLeavesTheFolderDeletesNothings[] = {
+const NameThatLeavesTheFolderDeletesNothingCase NameThatLeavesTheFolderDeletesNothingCases[] = {
     {"up by backslashes", "..\\..\\victim"},
     {"up by slashes", "../../victim"},
     {"a drive's folder", "C:victim"},
@@ -171,7 +174,7 @@ const NameThatLeavesTheFolderDeletesNothingCase NameThatLeavesTheFolderDeletesNo
     {"a subfolder", "a/b"},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing,
-                         testing::ValuesIn(NameThatLeavesTheFolderDeletesNothings),
+                         testing::ValuesIn(NameThatLeavesTheFolderDeletesNothingCases),
                          NameOfCase<NameThatLeavesTheFolderDeletesNothingCase>);
 
 // A save whose name another slot in use holds is that slot's save now, named
@@ -184,9 +187,7 @@ struct SaveHeldByAnotherSlotIsKeptCase {
     bool Deleted;
 };
 
-class SaveHeldByAnotherSlotIsKept
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<SaveHeldByAnotherSlotIsKeptCase> {};
+using SaveHeldByAnotherSlotIsKept = RotatingSaveCases<SaveHeldByAnotherSlotIsKeptCase>;
 
 TEST_P(SaveHeldByAnotherSlotIsKept, Case)
 {
@@ -203,7 +204,7 @@ TEST_P(SaveHeldByAnotherSlotIsKept, Case)
     DeinitModule();
 }
 
-const SaveHeldByAnotherSlotIsKeptCase SaveHeldByAnotherSlotIsKepts[] = {
+const SaveHeldByAnotherSlotIsKeptCase SaveHeldByAnotherSlotIsKeptCases[] = {
     {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
      "Sun 143005", false},
     {"slot 2 holds it in capitals of code page 1252",
@@ -219,7 +220,7 @@ const SaveHeldByAnotherSlotIsKeptCase SaveHeldByAnotherSlotIsKepts[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SaveHeldByAnotherSlotIsKept,
-                         testing::ValuesIn(SaveHeldByAnotherSlotIsKepts),
+                         testing::ValuesIn(SaveHeldByAnotherSlotIsKeptCases),
                          NameOfCase<SaveHeldByAnotherSlotIsKeptCase>);
 
 // A name the code page cannot fold as it stands (in a double-byte code page,
@@ -266,9 +267,7 @@ const NoDocumentsCase NoDocumentsCases[] = {
 // missing), and the slots.
 typedef std::tuple<bool, NoDocumentsCase> NoDocumentsParam;
 
-class NoDocumentsFolderNoDeletionButTheSaveGoesOn
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<NoDocumentsParam> {};
+using NoDocumentsFolderNoDeletionButTheSaveGoesOn = RotatingSaveCases<NoDocumentsParam>;
 
 TEST_P(NoDocumentsFolderNoDeletionButTheSaveGoesOn, Case)
 {
@@ -305,9 +304,8 @@ struct FilesRaisedFromOneKeepsTheOnlySaveCase {
     bool Whole;
 };
 
-class FilesRaisedFromOneKeepsTheOnlySave
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<FilesRaisedFromOneKeepsTheOnlySaveCase> {};
+using FilesRaisedFromOneKeepsTheOnlySave =
+    RotatingSaveCases<FilesRaisedFromOneKeepsTheOnlySaveCase>;
 
 TEST_P(FilesRaisedFromOneKeepsTheOnlySave, Case)
 {
@@ -323,10 +321,10 @@ TEST_P(FilesRaisedFromOneKeepsTheOnlySave, Case)
     DeinitModule();
 }
 
-const FilesRaisedFromOneKeepsTheOnlySaveCase FilesRaisedFromOneKeepsTheOnlySaves[] = {
+const FilesRaisedFromOneKeepsTheOnlySaveCase FilesRaisedFromOneKeepsTheOnlySaveCases[] = {
     {"the only save whole", true}, {"the only save missing", false}};
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave,
-                         testing::ValuesIn(FilesRaisedFromOneKeepsTheOnlySaves),
+                         testing::ValuesIn(FilesRaisedFromOneKeepsTheOnlySaveCases),
                          NameOfCase<FilesRaisedFromOneKeepsTheOnlySaveCase>);
 
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)
@@ -407,9 +405,8 @@ struct TheOldestGoesOnlyWhenTheNewestIsWholeCase {
 
 const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
 
-class TheOldestGoesOnlyWhenTheNewestIsWhole
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<TheOldestGoesOnlyWhenTheNewestIsWholeCase> {};
+using TheOldestGoesOnlyWhenTheNewestIsWhole =
+    RotatingSaveCases<TheOldestGoesOnlyWhenTheNewestIsWholeCase>;
 
 TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
 {
@@ -444,7 +441,7 @@ TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
     DeinitModule();
 }
 
-const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIsWholes[] = {
+const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIsWholeCases[] = {
     {"newest whole", Gen2002, Whole2002, Deletes},
     {"newest missing", Gen2002, "", AsksAgain},
     {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
@@ -492,7 +489,7 @@ const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIs
     {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole,
-                         testing::ValuesIn(TheOldestGoesOnlyWhenTheNewestIsWholes),
+                         testing::ValuesIn(TheOldestGoesOnlyWhenTheNewestIsWholeCases),
                          NameOfCase<TheOldestGoesOnlyWhenTheNewestIsWholeCase>);
 
 // The newest save is the nearest named slot before the cursor, going back
@@ -506,9 +503,8 @@ struct TheNewestIsTheNearestNamedSlotBeforeTheCursorCase {
     const char* Next;    // after the save
 };
 
-class TheNewestIsTheNearestNamedSlotBeforeTheCursor
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase> {};
+using TheNewestIsTheNearestNamedSlotBeforeTheCursor =
+    RotatingSaveCases<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase>;
 
 TEST_P(TheNewestIsTheNearestNamedSlotBeforeTheCursor, Case)
 {
@@ -525,7 +521,7 @@ TEST_P(TheNewestIsTheNearestNamedSlotBeforeTheCursor, Case)
 }
 
 const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase
-    TheNewestIsTheNearestNamedSlotBeforeTheCursors[] = {
+    TheNewestIsTheNearestNamedSlotBeforeTheCursorCases[] = {
         {"the slot before", "Files=5\n[Files]\nNext=3\n2=Sun 000002\n3=Tue 101010\n", "Sun 000002",
          "3"},
         {"two slots back", "Files=5\n[Files]\nNext=3\n1=Sun 000001\n3=Tue 101010\n", "Sun 000001",
@@ -539,7 +535,7 @@ const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase
         {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "5"},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor,
-                         testing::ValuesIn(TheNewestIsTheNearestNamedSlotBeforeTheCursors),
+                         testing::ValuesIn(TheNewestIsTheNearestNamedSlotBeforeTheCursorCases),
                          NameOfCase<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase>);
 
 // A file of the new save's name was on disk already when the module asked
@@ -555,9 +551,8 @@ struct AFileThereBeforeTheAskCountsOnlyOnceChangedCase {
     bool Waits;
 };
 
-class AFileThereBeforeTheAskCountsOnlyOnceChanged
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<AFileThereBeforeTheAskCountsOnlyOnceChangedCase> {};
+using AFileThereBeforeTheAskCountsOnlyOnceChanged =
+    RotatingSaveCases<AFileThereBeforeTheAskCountsOnlyOnceChangedCase>;
 
 TEST_P(AFileThereBeforeTheAskCountsOnlyOnceChanged, Case)
 {
@@ -599,7 +594,7 @@ TEST_P(AFileThereBeforeTheAskCountsOnlyOnceChanged, Case)
 }
 
 const AFileThereBeforeTheAskCountsOnlyOnceChangedCase
-    AFileThereBeforeTheAskCountsOnlyOnceChangeds[] = {
+    AFileThereBeforeTheAskCountsOnlyOnceChangedCases[] = {
         {"unchanged", Nothing, false, true},
         {"changed only in size", SizeOnly, false, false},
         {"changed only in time", TimeOnly, false, false},
@@ -607,7 +602,7 @@ const AFileThereBeforeTheAskCountsOnlyOnceChangedCase
         {"unchanged, but the module restarted", Nothing, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged,
-                         testing::ValuesIn(AFileThereBeforeTheAskCountsOnlyOnceChangeds),
+                         testing::ValuesIn(AFileThereBeforeTheAskCountsOnlyOnceChangedCases),
                          NameOfCase<AFileThereBeforeTheAskCountsOnlyOnceChangedCase>);
 
 // A newest save short of the oldest counts all the same once the host has
@@ -623,9 +618,7 @@ struct AShortSaveWrittenTwiceAlikeCountsCase {
     const char* Asked[5];  // the names of the five saves
 };
 
-class AShortSaveWrittenTwiceAlikeCounts
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<AShortSaveWrittenTwiceAlikeCountsCase> {};
+using AShortSaveWrittenTwiceAlikeCounts = RotatingSaveCases<AShortSaveWrittenTwiceAlikeCountsCase>;
 
 TEST_P(AShortSaveWrittenTwiceAlikeCounts, Case)
 {
@@ -648,7 +641,7 @@ TEST_P(AShortSaveWrittenTwiceAlikeCounts, Case)
     DeinitModule();
 }
 
-const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountss[] = {
+const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountsCases[] = {
     {"a smaller flight",
      {40, 40, 40, 40, 40},
      true,
@@ -671,7 +664,7 @@ const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountss[]
      {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts,
-                         testing::ValuesIn(AShortSaveWrittenTwiceAlikeCountss),
+                         testing::ValuesIn(AShortSaveWrittenTwiceAlikeCountsCases),
                          NameOfCase<AShortSaveWrittenTwiceAlikeCountsCase>);
 
 // With one slot there is no newer save to keep: its only save is replaced at
@@ -707,9 +700,8 @@ struct SavesThatWriteNothingCostAtMostOneGoodSaveCase {
     bool Empty;
 };
 
-class SavesThatWriteNothingCostAtMostOneGoodSave
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<SavesThatWriteNothingCostAtMostOneGoodSaveCase> {};
+using SavesThatWriteNothingCostAtMostOneGoodSave =
+    RotatingSaveCases<SavesThatWriteNothingCostAtMostOneGoodSaveCase>;
 
 TEST_P(SavesThatWriteNothingCostAtMostOneGoodSave, Case)
 {
@@ -758,13 +750,13 @@ TEST_P(SavesThatWriteNothingCostAtMostOneGoodSave, Case)
     DeinitModule();
 }
 
-const SavesThatWriteNothingCostAtMostOneGoodSaveCase SavesThatWriteNothingCostAtMostOneGoodSaves[] =
-    {{"Files 2", 2, false},
-     {"Files 2, empty files", 2, true},
-     {"Files 3", 3, false},
-     {"Files 3, empty files", 3, true}};
+const SavesThatWriteNothingCostAtMostOneGoodSaveCase
+    SavesThatWriteNothingCostAtMostOneGoodSaveCases[] = {{"Files 2", 2, false},
+                                                         {"Files 2, empty files", 2, true},
+                                                         {"Files 3", 3, false},
+                                                         {"Files 3, empty files", 3, true}};
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave,
-                         testing::ValuesIn(SavesThatWriteNothingCostAtMostOneGoodSaves),
+                         testing::ValuesIn(SavesThatWriteNothingCostAtMostOneGoodSaveCases),
                          NameOfCase<SavesThatWriteNothingCostAtMostOneGoodSaveCase>);
 
 // The fixed-name save is never deleted by the rotation, even when a slot in
@@ -776,9 +768,7 @@ struct TheFixedNameSaveIsNeverDeletedCase {
     bool Deleted;
 };
 
-class TheFixedNameSaveIsNeverDeleted
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<TheFixedNameSaveIsNeverDeletedCase> {};
+using TheFixedNameSaveIsNeverDeleted = RotatingSaveCases<TheFixedNameSaveIsNeverDeletedCase>;
 
 TEST_P(TheFixedNameSaveIsNeverDeleted, Case)
 {
@@ -796,7 +786,7 @@ TEST_P(TheFixedNameSaveIsNeverDeleted, Case)
     DeinitModule();
 }
 
-const TheFixedNameSaveIsNeverDeletedCase TheFixedNameSaveIsNeverDeleteds[] = {
+const TheFixedNameSaveIsNeverDeletedCase TheFixedNameSaveIsNeverDeletedCases[] = {
     {"the title", "Varnholt Mine", "Mine", false},
     {"the title in another case", "varnholt MINE", "Mine", false},
     {"the title made safe", "Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
@@ -815,7 +805,7 @@ const TheFixedNameSaveIsNeverDeletedCase TheFixedNameSaveIsNeverDeleteds[] = {
      "STRASSE", true},  // ß has no capital of its own
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted,
-                         testing::ValuesIn(TheFixedNameSaveIsNeverDeleteds),
+                         testing::ValuesIn(TheFixedNameSaveIsNeverDeletedCases),
                          NameOfCase<TheFixedNameSaveIsNeverDeletedCase>);
 
 // A slot name cut to fit its slot would name another flight: nothing is
@@ -825,9 +815,8 @@ struct ASlotNameTooLongForItsSlotDeletesNothingCase {
     size_t Length;
 };
 
-class ASlotNameTooLongForItsSlotDeletesNothing
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<ASlotNameTooLongForItsSlotDeletesNothingCase> {};
+using ASlotNameTooLongForItsSlotDeletesNothing =
+    RotatingSaveCases<ASlotNameTooLongForItsSlotDeletesNothingCase>;
 
 TEST_P(ASlotNameTooLongForItsSlotDeletesNothing, Case)
 {
@@ -847,10 +836,10 @@ TEST_P(ASlotNameTooLongForItsSlotDeletesNothing, Case)
     DeinitModule();
 }
 
-const ASlotNameTooLongForItsSlotDeletesNothingCase ASlotNameTooLongForItsSlotDeletesNothings[] = {
-    {"31 characters", 31}, {"32 characters", 32}, {"33 characters", 33}};
+const ASlotNameTooLongForItsSlotDeletesNothingCase ASlotNameTooLongForItsSlotDeletesNothingCases[] =
+    {{"31 characters", 31}, {"32 characters", 32}, {"33 characters", 33}};
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing,
-                         testing::ValuesIn(ASlotNameTooLongForItsSlotDeletesNothings),
+                         testing::ValuesIn(ASlotNameTooLongForItsSlotDeletesNothingCases),
                          NameOfCase<ASlotNameTooLongForItsSlotDeletesNothingCase>);
 
 // A host may keep the title and description pointers and read them after
@@ -880,9 +869,7 @@ struct AFreshNameInUseMovesOnBySecondsCase {
     const char* Asked;
 };
 
-class AFreshNameInUseMovesOnBySeconds
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<AFreshNameInUseMovesOnBySecondsCase> {};
+using AFreshNameInUseMovesOnBySeconds = RotatingSaveCases<AFreshNameInUseMovesOnBySecondsCase>;
 
 TEST_P(AFreshNameInUseMovesOnBySeconds, Case)
 {
@@ -902,7 +889,7 @@ TEST_P(AFreshNameInUseMovesOnBySeconds, Case)
     DeinitModule();
 }
 
-const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondss[] = {
+const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondsCases[] = {
     {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
     {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
     {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
@@ -918,7 +905,7 @@ const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondss[] = {
      "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds,
-                         testing::ValuesIn(AFreshNameInUseMovesOnBySecondss),
+                         testing::ValuesIn(AFreshNameInUseMovesOnBySecondsCases),
                          NameOfCase<AFreshNameInUseMovesOnBySecondsCase>);
 
 // Ninety-nine slot names and the fixed-name title hold the hundred seconds
@@ -952,9 +939,8 @@ struct AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase {
     const char* Slots;
 };
 
-class AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase> {};
+using AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt =
+    RotatingSaveCases<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase>;
 
 TEST_P(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt, Case)
 {
@@ -1003,7 +989,7 @@ TEST_P(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt, Case)
 }
 
 const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
-    AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIts[] = {
+    AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases[] = {
         {"main file held open", ".FLT", false,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
         {"a companion held open", ".WX", false,
@@ -1015,7 +1001,7 @@ const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt,
-                         testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIts),
+                         testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases),
                          NameOfCase<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase>);
 
 // A save of a Varnholt name restored from a disc is read-only. When a fresh
@@ -1057,9 +1043,8 @@ struct WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase {
     std::vector<const char*> OnDisk;
 };
 
-class WhileTheRotationFillsFilesNamesOnlySavesOnDisk
-    : public RotatingSaveTest,
-      public testing::WithParamInterface<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase> {};
+using WhileTheRotationFillsFilesNamesOnlySavesOnDisk =
+    RotatingSaveCases<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase>;
 
 TEST_P(WhileTheRotationFillsFilesNamesOnlySavesOnDisk, Case)
 {
@@ -1089,14 +1074,14 @@ TEST_P(WhileTheRotationFillsFilesNamesOnlySavesOnDisk, Case)
 }
 
 const WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase
-    WhileTheRotationFillsFilesNamesOnlySavesOnDisks[] = {
+    WhileTheRotationFillsFilesNamesOnlySavesOnDiskCases[] = {
         {"a fresh install", "[User]\nFiles=8\n", {}},
         {"Files raised from 3 to 8",
          "[User]\nFiles=8\n[Files]\nNext=3\n1=Sun 000001\n2=Sun 000002\n3=Sun 000003\n",
          {"Sun 000001", "Sun 000002", "Sun 000003"}},
 };
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk,
-                         testing::ValuesIn(WhileTheRotationFillsFilesNamesOnlySavesOnDisks),
+                         testing::ValuesIn(WhileTheRotationFillsFilesNamesOnlySavesOnDiskCases),
                          NameOfCase<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase>);
 
 // With "Files" 2 and the oldest's main file held open, the whole newest is
