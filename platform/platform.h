@@ -101,6 +101,15 @@ struct OsFileFacts {
     bool Folder;
 };
 
+// The two are the facts of one file as it was: the same size and the same
+// last-write time, both halves of each. Read-only and folder do not count:
+// they tell nothing of whether the file was written.
+inline bool SameFacts(const OsFileFacts& a, const OsFileFacts& b)
+{
+    return a.SizeLow == b.SizeLow && a.SizeHigh == b.SizeHigh && a.WrittenLow == b.WrittenLow &&
+           a.WrittenHigh == b.WrittenHigh;
+}
+
 // What a lookup or a listing learnt. Windows' "file not found", "path not
 // found" and "no more files" are OsNotFound; any other failure (a network
 // share that did not answer, a folder the user may not read) is

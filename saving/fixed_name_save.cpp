@@ -21,8 +21,10 @@ void ResetAlsoSave()
     TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
 }
 
+// The host makes the title into a path of its flight folder: it is asked
+// only for a title that fits there, which every name that is set gives.
 void AlsoSave()
 {
-    MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName);
+    if (!MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName)) return;
     SaveFlight(AlsoSaveTitle, AlsoDescription);
 }

@@ -4,38 +4,46 @@
 #include "platform/platform.h"
 #include "text/text.h"
 
+// The 2004 host's language library, from the root folder: never by its bare
+// name, which Windows would look for along its search path. 0 when the root
+// is not known or the library is not there.
+static OsModule LoadLanguageLibrary()
+{
+    if (!RootKnown()) return 0;
+    char libraryPath[RootFilePathSize];
+    TextCopy(libraryPath, RootFilePathSize, Module.RootDir);
+    TextAppend(libraryPath, RootFilePathSize, "language.dll");
+    return OsLoadLibrary(libraryPath);
+}
+
+// The documents subfolder the language library names, in name
+// (LanguageStringSize characters, so at most 127 of the string are kept);
+// false when the library or its string is not to be had.
+static bool LanguageFolderName(char* name)
+{
+    name[0] = 0;
+    OsModule language = LoadLanguageLibrary();
+    if (language == 0) return false;
+    int got = OsLoadString(language, LanguageStringId, name, LanguageStringSize);
+    name[LanguageStringSize - 1] = 0;
+    OsFreeLibrary(language);
+    return got > 0;
+}
+
 // The documents folder, then the 2004 host's subfolder, named by its language
-// library when it can be had.
+// library when it can be had, and otherwise as the host names it itself.
 static bool ResolveDocumentsFolder(char* path)
 {
     if (Module.GetFolderPath == 0) return false;
     path[0] = 0;
     if (Module.GetFolderPath(0, DocumentsFolderId, 0, 0, path) != 0) return false;
-    uint32_t documents = TextLength(path, DocumentsPathSize);
-    if (documents >= DocumentsPathSize) return false;
-    OsModule language = 0;
-    if (RootKnown()) {
-        char libraryPath[RootFilePathSize];
-        TextCopy(libraryPath, RootFilePathSize, Module.RootDir);
-        TextAppend(libraryPath, RootFilePathSize, "language.dll");
-        language = OsLoadLibrary(libraryPath);
+    if (TextLength(path, DocumentsPathSize) >= DocumentsPathSize) return false;
+    char folder[LanguageStringSize];
+    if (!LanguageFolderName(folder)) {
+        TextCopy(folder, LanguageStringSize, "Flight Simulator Files");
     }
-    int got = 0;
-    if (language != 0) {
-        got = OsLoadString(language, LanguageStringId, path + documents + 1, LanguageStringSize);
-        path[documents + LanguageStringSize] = 0;
-    }
-    if (got > 0) {
-        uint32_t end = documents + 1 + TextLength(path + documents + 1, LanguageStringSize);
-        path[documents] = '\\';
-        path[end] = '\\';
-        path[end + 1] = 0;
-    } else {
-        path[documents] = 0;
-        TextAppend(path, FlightPathSize, "\\Flight Simulator Files\\");
-    }
-    if (language != 0) OsFreeLibrary(language);
-    return true;
+    return TextAppend(path, FlightPathSize, "\\") && TextAppend(path, FlightPathSize, folder) &&
+           TextAppend(path, FlightPathSize, "\\");
 }
 
 bool ResolveFlightFolder(char* path)
@@ -80,15 +88,16 @@ static bool NamesDevice(const char* name)
     return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
-void MakeFileTitle(char* dest, uint32_t size, const char* name)
+bool MakeFileTitle(char* dest, uint32_t size, const char* name)
 {
-    if (size == 0) return;
+    if (size == 0) return false;
     uint32_t at = 0;
     if (NamesDevice(name) && size > 1) dest[at++] = '_';
     for (; *name != 0 && at + 1 < size; name++) {
         dest[at++] = ForbiddenInFileName(static_cast<unsigned char>(*name)) ? '_' : *name;
     }
     dest[at] = 0;
+    return FitsFlightFolder(dest);
 }
 
 bool FitsFlightFolder(const char* title)
@@ -109,15 +118,4 @@ void FoldFileName(char* text, uint32_t size)
     if (!OsCharUpper(text, length) || TextLength(text, size) != length) {
         TextCopy(text, size, kept);
     }
-}
-
-bool SameFileName(const char* a, const char* b)
-{
-    char foldedA[FileTitleSize];
-    char foldedB[FileTitleSize];
-    TextCopyCut(foldedA, FileTitleSize, a);
-    TextCopyCut(foldedB, FileTitleSize, b);
-    FoldFileName(foldedA, FileTitleSize);
-    FoldFileName(foldedB, FileTitleSize);
-    return TextEqualsWithin(foldedA, foldedB, FileTitleSize);
 }

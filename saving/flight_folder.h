@@ -28,23 +28,23 @@ bool ResolveFlightFolder(char* path);
 // forbids in a file name (\ / : * ? " < > | and control characters) becomes
 // '_', and a name Windows keeps for a device (CON, PRN, AUX, NUL, CONIN$,
 // CONOUT$, COM0 to COM9, LPT0 to LPT9, in any case, with or without an
-// extension) gets a '_' in front. A name too long for dest is cut.
-void MakeFileTitle(char* dest, uint32_t size, const char* name);
+// extension) gets a '_' in front. A name too long for dest is cut. Answers
+// whether the title fits the flight folder (FitsFlightFolder): it does for
+// every name that is not empty.
+bool MakeFileTitle(char* dest, uint32_t size, const char* name);
 
 // The title names a file of the flight folder as it reads, so that a path
 // may be made from it: it is not empty, holds no character that Windows
 // forbids in a file name (a separator would lead out of the folder, and a
 // wildcard would make a lookup find other files) and names no device. A name
 // that fails is never made into a path, looked up, deleted or asked for.
+// This is the one place those rules are written: the rotation's slot names
+// and the fixed-name save's title are judged by it alike.
 bool FitsFlightFolder(const char* title);
 
 // text (size characters) in capitals as the file system takes the letters of
 // the ANSI code page, where é and É name one file. A text the code page
 // cannot fold as it stands (a lead byte alone, in a double-byte code page),
-// or one of FileTitleSize characters or more, stays as it is: folded, it
-// might no longer be the same name.
+// one whose length the fold would change, or one of FileTitleSize characters
+// or more, stays as it is: folded, it might no longer be the same name.
 void FoldFileName(char* text, uint32_t size);
-
-// The two names, each of up to FileTitleSize - 1 characters, name one file.
-// Longer names are compared by that many characters.
-bool SameFileName(const char* a, const char* b);

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "saving/flight_folder.h"
 #include "saving/save_check.h"
+#include "saving/slot_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
 
@@ -40,85 +41,15 @@ void ResetRotatingSave()
     TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
 }
 
-enum { NoSlot = 0xFFFFFFFFu };
-
-// The slot names in use, each folded as the file system compares names, and
-// the fixed-name save's title so folded: worked out once a save. Each name is
-// folded on its own: folded in one call, a name that a double-byte code page
-// cannot take as it stands would move the bytes of every name after it.
-struct SlotView {
-    uint32_t Count;
-    char Folded[MaxFileCount][SlotNameSize];
-    char FixedTitle[FileTitleSize];  // empty: no fixed-name save
-};
-
-static void ViewSlotNames(SlotView* view)
-{
-    view->Count = Settings.FileCount;
-    if (view->Count > MaxFileCount) view->Count = MaxFileCount;
-    for (uint32_t i = 0; i < view->Count; i++) {
-        TextCopyCut(view->Folded[i], SlotNameSize, Settings.SlotNames[i]);
-        FoldFileName(view->Folded[i], SlotNameSize);
-    }
-    view->FixedTitle[0] = 0;
-    if (Settings.AlsoSaveName[0] == 0) return;
-    MakeFileTitle(view->FixedTitle, FileTitleSize, Settings.AlsoSaveName);
-    FoldFileName(view->FixedTitle, FileTitleSize);
-}
-
-static const uint32_t PrefixLength = sizeof(VH_TITLE_PREFIX) - 1;
-
-// folded, a slot name in capitals, is that of the fixed-name save's title.
-static bool IsFixedTitle(const SlotView& view, const char* folded)
-{
-    return view.FixedTitle[0] != 0 &&
-           TextEqualsNoCaseWithin(view.FixedTitle, VH_TITLE_PREFIX, PrefixLength) &&
-           TextEqualsWithin(view.FixedTitle + PrefixLength, folded, SlotNameSize);
-}
-
-// A slot in use other than skip holds folded.
-static bool HeldBySlot(const SlotView& view, const char* folded, uint32_t skip)
-{
-    for (uint32_t i = 0; i < view.Count; i++) {
-        if (i != skip && view.Folded[i][0] != 0 &&
-            TextEqualsWithin(view.Folded[i], folded, SlotNameSize)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-static void SlotTitle(char* dest, uint32_t slot)
-{
-    char name[SlotNameSize];
-    TextCopyCut(name, SlotNameSize, Settings.SlotNames[slot]);
-    TextCopy(dest, TitleSize, VH_TITLE_PREFIX);
-    TextAppend(dest, TitleSize, name);
-}
-
-// The save a named slot holds is the rotation's own to look at and delete:
-// its title can be a file of the flight folder, no other slot names it, and
-// it is not the fixed-name save.
-static bool SlotOwnsSave(const SlotView& view, uint32_t slot)
-{
-    char title[TitleSize];
-    SlotTitle(title, slot);
-    return Settings.SlotNames[slot][0] != 0 && FitsFlightFolder(title) &&
-           !HeldBySlot(view, view.Folded[slot], slot) && !IsFixedTitle(view, view.Folded[slot]);
-}
-
-// The folder and title of the save a slot holds, with extension.
-static bool SlotFilePath(uint32_t slot, const char* folder, const char* extension, char* path)
-{
-    char title[TitleSize];
-    SlotTitle(title, slot);
-    return TextCopy(path, FlightPathSize, folder) && TextAppend(path, FlightPathSize, title) &&
-           TextAppend(path, FlightPathSize, extension);
-}
-
 static const char* const* SaveExtensions()
 {
     return CurrentGeneration().Extensions;
+}
+
+// The name of a slot, as the rotation hands it down.
+static const char* NameOf(uint32_t slot)
+{
+    return Settings.SlotNames[slot];
 }
 
 // What the flight folder holds of the save of slot, when it is the
@@ -126,9 +57,9 @@ static const char* const* SaveExtensions()
 static SaveFiles ListSlot(const SlotView& view, uint32_t slot, const char* folder)
 {
     SaveFiles files = NoSaveFiles();
-    if (!SlotOwnsSave(view, slot)) return files;
+    if (!SlotOwnsSave(view, NameOf(slot), slot)) return files;
     char title[TitleSize];
-    SlotTitle(title, slot);
+    SlotTitle(title, NameOf(slot));
     ListSave(folder, title, &files);
     return files;
 }
@@ -140,17 +71,17 @@ static uint32_t NewestSlot(const SlotView& view, uint32_t cursor)
 {
     for (uint32_t back = 1; back < view.Count; back++) {
         uint32_t slot = (cursor + view.Count - back) % view.Count;
-        if (Settings.SlotNames[slot][0] != 0) return slot;
+        if (NameOf(slot)[0] != 0) return slot;
     }
     return NoSlot;
 }
 
-// Deletes the files the listing found of the save of slot. False when one of
+// Deletes the files the listing found of the save of name. False when one of
 // them did not go (another program holds it open) or the listing did not
 // finish: the deletion is to be tried again.
 // The main file goes first: where it stays, nothing else is deleted, so the
 // oldest stays whole until it can go whole.
-static bool DeleteSavedFlight(uint32_t slot, const char* folder, const SaveFiles& files)
+static bool DeleteSavedFlight(const char* name, const char* folder, const SaveFiles& files)
 {
     if (files.Answer == OsLookupFailed) return false;
     bool gone = true;
@@ -158,78 +89,12 @@ static bool DeleteSavedFlight(uint32_t slot, const char* folder, const SaveFiles
     for (uint32_t i = 0; extensions[i] != 0; i++) {
         if ((files.Found & (1u << i)) == 0) continue;
         char path[FlightPathSize];
-        if (!SlotFilePath(slot, folder, extensions[i], path) || !OsRemoveFile(path)) {
+        if (!SlotFilePath(path, folder, name, extensions[i]) || !OsRemoveFile(path)) {
             if (i == 0) return false;
             gone = false;
         }
     }
     return gone;
-}
-
-static const char DayLetters[] = "SunMonTueWedThuFriSat";
-
-struct DayTime {
-    uint32_t Day, Hour, Minute, Second;
-};
-
-static void FormatDayTime(char* name, const DayTime& time)
-{
-    // Each field is kept in range, so the name is "Ddd hhmmss", 10 characters.
-    const char* day = DayLetters + 3 * time.Day;
-    char* at = name;
-    for (int i = 0; i < 3; i++) *at++ = day[i];
-    *at++ = ' ';
-    at = AppendTwoDigits(at, time.Hour);
-    at = AppendTwoDigits(at, time.Minute);
-    AppendTwoDigits(at, time.Second);
-}
-
-static void NextSecond(DayTime* time)
-{
-    if (++time->Second < 60) return;
-    time->Second = 0;
-    if (++time->Minute < 60) return;
-    time->Minute = 0;
-    if (++time->Hour < 24) return;
-    time->Hour = 0;
-    time->Day = (time->Day + 1) % 7;
-}
-
-// name, a day-and-time name, is the name of a slot in use or, as a title,
-// the fixed-name save's.
-static bool NameInUse(const SlotView& view, const char* name)
-{
-    char folded[SlotNameSize];
-    TextCopyCut(folded, SlotNameSize, name);
-    FoldFileName(folded, SlotNameSize);
-    return HeldBySlot(view, folded, NoSlot) || IsFixedTitle(view, folded);
-}
-
-// Names the slot from the local time. A name in use moves on a second at a
-// time (the clock went back, daylight saving ended, or a week came round):
-// the host is never asked to write over a save it still keeps. Of the
-// MaxFileCount + 2 seconds tried, at most MaxFileCount + 1 are taken.
-static void NameSlot(const SlotView& view, uint32_t slot)
-{
-    OsLocalTime now = {};
-    OsGetLocalTime(&now);
-    DayTime time = {now.DayOfWeek % 7u, now.Hour % 24u, now.Minute % 60u, now.Second % 60u};
-    char* name = Settings.SlotNames[slot];
-    FormatDayTime(name, time);
-    for (uint32_t tried = 0; tried <= MaxFileCount && NameInUse(view, name); tried++) {
-        NextSecond(&time);
-        FormatDayTime(name, time);
-    }
-}
-
-void BuildTitle(char* dest, uint32_t slot)
-{
-    if (Settings.SlotNames[slot][0] == 0) {
-        SlotView view;
-        ViewSlotNames(&view);
-        NameSlot(view, slot);
-    }
-    SlotTitle(dest, slot);
 }
 
 // The cursor just past the slot asked last, so that the slot before "Next"
@@ -243,7 +108,7 @@ void FinishUnreturnedSave()
 {
     const UnreturnedSaveRecord& save = UnreturnedSave;
     bool moves = save.Set && save.Slot < MaxFileCount &&
-                 TextEqualsWithin(save.Name, Settings.SlotNames[save.Slot], SlotNameSize);
+                 TextEqualsWithin(save.Name, NameOf(save.Slot), SlotNameSize);
     if (moves) {
         MoveCursorPast(save.Slot);
         WriteSlotCursor(Module.ConfigPath);
@@ -256,11 +121,11 @@ static void AskInSlot(uint32_t slot)
 {
     char key[NumberTextSize];
     FormatInt(key, static_cast<int32_t>(slot + 1));
-    SlotTitle(RotatingTitle, slot);
-    WriteFilesKey(Module.ConfigPath, key, Settings.SlotNames[slot]);
+    SlotTitle(RotatingTitle, NameOf(slot));
+    WriteFilesKey(Module.ConfigPath, key, NameOf(slot));
     UnreturnedSave.Set = true;
     UnreturnedSave.Slot = slot;
-    TextCopyCut(UnreturnedSave.Name, SlotNameSize, Settings.SlotNames[slot]);
+    TextCopyCut(UnreturnedSave.Name, SlotNameSize, NameOf(slot));
     SaveFlight(RotatingTitle, AutoDescription);
     UnreturnedSave.Set = false;
 }
@@ -268,10 +133,10 @@ static void AskInSlot(uint32_t slot)
 // A fresh name for the slot, recorded, and the save asked there.
 static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
 {
-    NameSlot(view, slot);
+    NameSlot(view, Settings.SlotNames[slot], SlotNameSize);
     char path[FlightPathSize];
-    if (folder != 0 && SlotFilePath(slot, folder, SaveExtensions()[0], path)) {
-        NoteAskFresh(Settings.SlotNames[slot], path);
+    if (folder != 0 && SlotFilePath(path, folder, NameOf(slot), SaveExtensions()[0])) {
+        NoteAskFresh(NameOf(slot), path);
     } else {
         ForgetAsk();
     }
@@ -288,11 +153,11 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
                      const char* folder)
 {
     bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
-    if (!SlotOwnsSave(view, slot) || readOnlyMain || files.MainIsFolder) {
+    if (!SlotOwnsSave(view, NameOf(slot), slot) || readOnlyMain || files.MainIsFolder) {
         AskFresh(view, slot, folder);
         return;
     }
-    NoteAskAgain(Settings.SlotNames[slot], files);
+    NoteAskAgain(NameOf(slot), files);
     AskInSlot(slot);
 }
 
@@ -300,7 +165,7 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
 // from 1, and its save is the one asked last, not the oldest.
 static bool CursorHoldsTheOnlySave(const SlotView& view, uint32_t cursor, uint32_t newest)
 {
-    return view.Count > 1 && newest == NoSlot && Settings.SlotNames[cursor][0] != 0;
+    return view.Count > 1 && newest == NoSlot && NameOf(cursor)[0] != 0;
 }
 
 // One save in the rotation's turn; answers the slot asked. The oldest save
@@ -318,12 +183,11 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
         cursor = cursor + 1 >= view.Count ? 0 : cursor + 1;
     }
     SaveFiles oldestFiles = ListSlot(view, cursor, folder);
-    if (newest != NoSlot &&
-        !NewestSaveWhole(Settings.SlotNames[newest], newestFiles, oldestFiles, folder)) {
+    if (newest != NoSlot && !NewestSaveWhole(NameOf(newest), newestFiles, oldestFiles, folder)) {
         AskAgain(view, newest, newestFiles, folder);
         return newest;
     }
-    if (!oldestFiles.ReadOnly && !DeleteSavedFlight(cursor, folder, oldestFiles)) {
+    if (!oldestFiles.ReadOnly && !DeleteSavedFlight(NameOf(cursor), folder, oldestFiles)) {
         if (newest == NoSlot) {
             newest = cursor;
             newestFiles = oldestFiles;
@@ -341,7 +205,7 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
 // record, and no save is left outside the rotation.
 static uint32_t SaveWithoutFolder(const SlotView& view, uint32_t cursor)
 {
-    if (Settings.SlotNames[cursor][0] == 0) {
+    if (NameOf(cursor)[0] == 0) {
         AskFresh(view, cursor, 0);
         return cursor;
     }
@@ -356,7 +220,7 @@ void RotatingSave()
     FinishUnreturnedSave();
     uint32_t cursor = Settings.SlotCursor;
     SlotView view;
-    ViewSlotNames(&view);
+    ViewSlotNames(&view, Settings.SlotNames, Settings.FileCount, Settings.AlsoSaveName);
     if (cursor >= view.Count) return;
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];

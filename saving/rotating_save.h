@@ -8,19 +8,9 @@
 
 #include "host/host_services.h"
 
-enum {
-    TitleSize = 41,  // "Varnholt " and a slot name of up to 31 characters
-};
-
-#define VH_TITLE_PREFIX "Varnholt "
-
 // Passed to the host with every rotating save. Writable: the host's save call
 // takes a plain character pointer.
 extern char AutoDescription[DescriptionSize];
-
-// Writes the title of slot into dest (TitleSize characters), first naming an
-// empty slot from the local time, as "Mon 143005".
-void BuildTitle(char* dest, uint32_t slot);
 
 // Makes one rotating save. Call only when FileCount is non-zero and the
 // host's flight-save entry is present.

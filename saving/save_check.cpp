@@ -131,22 +131,24 @@ void NoteAskFresh(const char* name, const char* mainPath)
     }
 }
 
-static bool RecordOf(const char* name)
+// The record of the ask, when it is of the save of name and its lookup
+// answered; 0 otherwise. Both rules that read the record take it only from
+// here: a record of another save says nothing of this one, though its files
+// may have the same facts. A record whose lookup failed knows nothing of
+// what was there, as after a restart: the other rules hold alone.
+static const AskedSaveRecord* RecordOf(const char* name)
 {
-    return AskedSave.Known && TextEqualsWithin(AskedSave.Name, name, SlotNameSize);
+    bool ofName = AskedSave.Known && TextEqualsWithin(AskedSave.Name, name, SlotNameSize);
+    return ofName && !AskedSave.Failed ? &AskedSave : 0;
 }
 
 // The record is of this save, and its main file is as it was then: the host
-// wrote nothing over it. A record whose lookup failed knows nothing of what
-// was there, as after a restart: the other rules hold alone.
+// wrote nothing over it.
 static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
 {
-    if (!RecordOf(name) || AskedSave.Failed) return false;
-    const OsFileFacts& then = AskedSave.Main;
-    const OsFileFacts& now = newest.Main;
-    return (AskedSave.Found & MainFileBit) != 0 && then.SizeLow == now.SizeLow &&
-           then.SizeHigh == now.SizeHigh && then.WrittenLow == now.WrittenLow &&
-           then.WrittenHigh == now.WrittenHigh;
+    const AskedSaveRecord* asked = RecordOf(name);
+    if (asked == 0) return false;
+    return (asked->Found & MainFileBit) != 0 && SameFacts(asked->Main, newest.Main);
 }
 
 // Short of a save with files found and filled and a main file of mainSize:
@@ -157,14 +159,16 @@ static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled, ui
     return newest.Sizes[0] < mainSize - mainSize / 2;
 }
 
-// The host wrote this save twice running alike: the same files as just
-// before this ask, none empty, the main file of the size it had then. A
+// The record is of this save, and the host wrote it twice running alike: the
+// same files as just before this ask, none empty, the main file of the size it had then. A
 // smaller flight, or a companion the host no longer writes, is then taken as
 // the flight as it now is.
 static bool WrittenTwiceAlike(const char* name, const SaveFiles& newest)
 {
-    return RecordOf(name) && !AskedSave.Failed && AskedSave.Found == newest.Found &&
-           newest.Filled == newest.Found && newest.Sizes[0] == AskedSave.MainSize;
+    const AskedSaveRecord* asked = RecordOf(name);
+    if (asked == 0) return false;
+    return asked->Found == newest.Found && newest.Filled == newest.Found &&
+           newest.Sizes[0] == asked->MainSize;
 }
 
 // A volume with less room than the oldest save takes could not have held a

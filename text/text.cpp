@@ -66,7 +66,9 @@ bool TextEqualsNoCaseWithin(const char* a, const char* b, uint32_t count)
     return true;
 }
 
-static char* AppendDigits(char* dest, uint32_t value, uint32_t minDigits)
+// Writes value in decimal, with at least minDigits digits, and a NUL at
+// dest, which holds NumberTextSize characters.
+static void WriteDigits(char* dest, uint32_t value, uint32_t minDigits)
 {
     char digits[NumberTextSize];
     uint32_t n = 0;
@@ -76,7 +78,6 @@ static char* AppendDigits(char* dest, uint32_t value, uint32_t minDigits)
     } while (value != 0 || n < minDigits);
     while (n > 0) *dest++ = digits[--n];
     *dest = 0;
-    return dest;
 }
 
 void FormatInt(char* dest, int32_t value)
@@ -86,10 +87,12 @@ void FormatInt(char* dest, int32_t value)
         *dest++ = '-';
         magnitude = 0u - magnitude;
     }
-    AppendDigits(dest, magnitude, 1);
+    WriteDigits(dest, magnitude, 1);
 }
 
-char* AppendTwoDigits(char* dest, uint32_t value)
+bool AppendTwoDigits(char* dest, uint32_t size, uint32_t value)
 {
-    return AppendDigits(dest, value, 2);
+    char digits[NumberTextSize];
+    WriteDigits(digits, value, 2);
+    return TextAppend(dest, size, digits);
 }

@@ -36,5 +36,5 @@ enum { NumberTextSize = 12 };
 // "%d" of value.
 void FormatInt(char* dest, int32_t value);
 
-// "%02d" of value, appended at dest; returns the position after it.
-char* AppendTwoDigits(char* dest, uint32_t value);
+// dest += "%02d" of value. On false, dest is left as it was.
+bool AppendTwoDigits(char* dest, uint32_t size, uint32_t value);

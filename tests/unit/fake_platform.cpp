@@ -420,7 +420,8 @@ bool OsCharUpper(char* text, uint32_t length)
 {
     bool failed = Failing("CharUpperBuff " + std::to_string(length));
     for (uint32_t i = 0; i < length; i++) {
-        text[i] = static_cast<char>(Upper1252(static_cast<unsigned char>(text[i])));
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        text[i] = c == Fake.UpperGivesNul && c != 0 ? 0 : static_cast<char>(Upper1252(c));
     }
     uint32_t at = 0;
     while (at < length &&

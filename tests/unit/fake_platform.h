@@ -84,6 +84,9 @@ struct FakePlatformState {
     // A byte CharUpperBuff takes as the lead byte of a double-byte code page
     // with no second byte; 0 = none, as in code page 1252.
     unsigned char LoneLeadByte = 0;
+    // A byte CharUpperBuff gives back as NUL though it answers that it took
+    // every character: a fold that ends the text early; 0 = none.
+    unsigned char UpperGivesNul = 0;
 };
 
 extern FakePlatformState Fake;

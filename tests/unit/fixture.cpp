@@ -28,12 +28,17 @@ __attribute__((noinline)) void ScribbleOnTheStack()
 
 std::string CaseName(const std::string& words)
 {
+    // A word starts after a space or a mark that parts words, not after an
+    // apostrophe: "newest's main file" is "NewestsMainFile".
     std::string name;
-    bool wordStart = true;
+    bool wordStarts = true;
     for (char c : words) {
-        bool letterOrDigit = isalnum(static_cast<unsigned char>(c)) != 0;
-        if (letterOrDigit) name += wordStart ? static_cast<char>(toupper(c)) : c;
-        wordStart = !letterOrDigit;
+        if (isalnum(static_cast<unsigned char>(c)) == 0) {
+            wordStarts = wordStarts || c == ' ' || c == ',' || c == '-' || c == '/' || c == ':';
+            continue;
+        }
+        name += wordStarts ? static_cast<char>(toupper(static_cast<unsigned char>(c))) : c;
+        wordStarts = false;
     }
     return name;
 }

@@ -23,21 +23,28 @@ protected:
     }
 };
 
-TEST_F(FlightFolder, UnderTheRootFolderForTheEarlyGenerations)
+struct FolderCase : NamedCase {
+    HostGeneration Generation;
+    const char* Folder;
+};
+
+using FlightFolderUnderTheRoot = TableTest<FlightFolder, FolderCase>;
+
+TEST_P(FlightFolderUnderTheRoot, ForTheEarlyGenerations)
 {
-    const std::pair<HostGeneration, const char*> cases[] = {
-        {Gen98, "C:\\Sim\\PILOTS\\"},
-        {Gen2000, "C:\\Sim\\PILOTS\\"},
-        {Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        SetUp();
-        Start(c.first);
-        EXPECT_EQ(c.second, Resolve());
-        DeinitModule();
-    }
+    const FolderCase& c = GetParam();
+    Start(c.Generation);
+    EXPECT_EQ(c.Folder, Resolve());
+    DeinitModule();
 }
+
+const FolderCase UnderTheRootCases[] = {
+    {"98", Gen98, "C:\\Sim\\PILOTS\\"},
+    {"2000", Gen2000, "C:\\Sim\\PILOTS\\"},
+    {"2002", Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
+};
+INSTANTIATE_TEST_SUITE_P(FlightFolder, FlightFolderUnderTheRoot,
+                         testing::ValuesIn(UnderTheRootCases), NameOfCase());
 
 TEST_F(FlightFolder, DocumentsFolderWithTheLanguageString)
 {
@@ -56,33 +63,35 @@ TEST_F(FlightFolder, DocumentsFolderWithTheLanguageString)
 
 // The documents folder and the subfolder the language library names; the
 // host's usual name for it when the library or its string is missing.
-TEST_F(FlightFolder, DocumentsFolderAndTheLanguageString)
+struct DocumentsCase : NamedCase {
+    std::string Documents;
+    bool Library;        // the language library is there
+    std::string String;  // its string; empty: it has none
+    std::string Folder;
+};
+
+using FlightFolderInTheDocuments = TableTest<FlightFolder, DocumentsCase>;
+
+TEST_P(FlightFolderInTheDocuments, AndTheLanguageString)
 {
-    struct Case {
-        const char* Name;
-        std::string Documents;
-        bool Library;        // the language library is there
-        std::string String;  // its string; empty: it has none
-        std::string Folder;
-    };
-    const std::string longest = "D:\\" + std::string(256, 'd');
-    const Case cases[] = {
-        {"no library", "D:\\Docs", false, "", "D:\\Docs\\Flight Simulator Files\\"},
-        {"no string", "D:\\Docs", true, "", "D:\\Docs\\Flight Simulator Files\\"},
-        // The string is cut to its 127 characters.
-        {"the longest folder and string", longest, true, std::string(300, 's'),
-         longest + "\\" + std::string(127, 's') + "\\"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Fake.Documents = c.Documents;
-        if (c.Library) AddLanguage(c.String.empty() ? nullptr : c.String.c_str());
-        Start(Gen2004);
-        EXPECT_EQ(c.Folder, Resolve());
-        DeinitModule();
-    }
+    const DocumentsCase& c = GetParam();
+    Fake.Documents = c.Documents;
+    if (c.Library) AddLanguage(c.String.empty() ? nullptr : c.String.c_str());
+    Start(Gen2004);
+    EXPECT_EQ(c.Folder, Resolve());
+    DeinitModule();
 }
+
+const std::string LongestDocuments = "D:\\" + std::string(256, 'd');
+const DocumentsCase DocumentsCases[] = {
+    {"no library", "D:\\Docs", false, "", "D:\\Docs\\Flight Simulator Files\\"},
+    {"no string", "D:\\Docs", true, "", "D:\\Docs\\Flight Simulator Files\\"},
+    // The string is cut to its 127 characters.
+    {"the longest folder and string", LongestDocuments, true, std::string(300, 's'),
+     LongestDocuments + "\\" + std::string(127, 's') + "\\"},
+};
+INSTANTIATE_TEST_SUITE_P(FlightFolder, FlightFolderInTheDocuments,
+                         testing::ValuesIn(DocumentsCases), NameOfCase());
 
 TEST_F(FlightFolder, NoDocumentsFolderSettlesNoFolder)
 {
@@ -103,25 +112,27 @@ TEST_F(FlightFolder, NoDocumentsFolderSettlesNoFolder)
 // 2004 documents folder does not depend on the root; the language library
 // does, so it is not looked for, not even by its bare name, which Windows
 // would look for along its search path.
-TEST_F(FlightFolder, UnknownRootSettlesNoRootFolder)
+using FlightFolderWithoutARoot = TableTest<FlightFolder, FolderCase>;
+
+TEST_P(FlightFolderWithoutARoot, SettlesNoRootFolder)
 {
-    const std::pair<HostGeneration, const char*> cases[] = {
-        {Gen2002, "<none>"},
-        {Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(TitleOf(c.first));
-        SetUp();
-        Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
-        AddLanguage("Flights");
-        AddLibrary("language.dll").Strings[0x9000] = "Flights";
-        Start(c.first);
-        Fake.Calls.clear();
-        EXPECT_EQ(c.second, Resolve());
-        EXPECT_TRUE(CallsStartingWith("LoadLibrary").empty());
-        DeinitModule();
-    }
+    const FolderCase& c = GetParam();
+    Fake.ModulePath = "C:\\" + std::string(300, 'x') + "\\MODULES\\Varnholt.dll";
+    AddLanguage("Flights");
+    AddLibrary("language.dll").Strings[0x9000] = "Flights";
+    Start(c.Generation);
+    Fake.Calls.clear();
+    EXPECT_EQ(c.Folder, Resolve());
+    EXPECT_TRUE(CallsStartingWith("LoadLibrary").empty());
+    DeinitModule();
 }
+
+const FolderCase WithoutARootCases[] = {
+    {"2002", Gen2002, "<none>"},
+    {"2004", Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
+};
+INSTANTIATE_TEST_SUITE_P(FlightFolder, FlightFolderWithoutARoot,
+                         testing::ValuesIn(WithoutARootCases), NameOfCase());
 
 }  // namespace
 
@@ -200,9 +211,42 @@ TEST(FileTitle, TheLongestNameWithItsUnderscoreFits)
 
 }  // namespace
 
-// Names compare as the file system of a code page 1252 machine takes them:
-// every letter with a capital in the code page in either case, a letter
-// without one (ß, µ) only as itself.
+namespace {
+
+// Every name the pilot can set gives a title that fits the flight folder, as
+// FitsFlightFolder judges it: the fixed-name save is never refused, and its
+// path is judged by the same rule as the slots'.
+TEST(FileTitle, EveryNameThatIsSetGivesATitleThatFits)
+{
+    std::vector<std::string> names = {"..\\..\\victim",
+                                      "Leg 2: EGLL/LFPG?",
+                                      "CONIN$",
+                                      "conout$ ",
+                                      "nul.txt",
+                                      "con .x",
+                                      "COM\xB9",
+                                      "lpt\xB3.leg",
+                                      ".",
+                                      "nul." + std::string(123, 'x')};
+    for (int b = 1; b < 256; b++) {
+        const std::string c(1, static_cast<char>(b));
+        for (const std::string& name :
+             {c, "COM" + c, "lpt" + c, "nul" + c, c + "con", "CON" + c + ".x"})
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        char title[FileTitleSize];
+        EXPECT_TRUE(MakeFileTitle(title, FileTitleSize, name.c_str()));
+        EXPECT_TRUE(FitsFlightFolder(title)) << title;
+    }
+    char title[FileTitleSize];
+    EXPECT_FALSE(MakeFileTitle(title, FileTitleSize, ""));
+}
+
+// Names compare as the file system of a code page 1252 machine takes them,
+// each folded on its own: every letter with a capital in the code page in
+// either case, a letter without one (ß, µ) only as itself.
 TEST(FileTitle, NamesCompareAsTheFileSystemComparesThem)
 {
     struct Case {
@@ -228,9 +272,68 @@ TEST(FileTitle, NamesCompareAsTheFileSystemComparesThem)
         {"Mine", "Mine2", false},
         {"", "", true},
     };
+    ResetFake();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.A) + " / " + c.B);
-        EXPECT_EQ(c.Same, SameFileName(c.A, c.B));
-        EXPECT_EQ(c.Same, SameFileName(c.B, c.A));
+        char a[FileTitleSize];
+        char b[FileTitleSize];
+        snprintf(a, sizeof a, "%s", c.A);
+        snprintf(b, sizeof b, "%s", c.B);
+        FoldFileName(a, sizeof a);
+        FoldFileName(b, sizeof b);
+        EXPECT_EQ(c.Same, std::string(a) == b);
     }
 }
+
+// What FoldFileName gives: capitals as code page 1252 folds them, and the
+// text exactly as it was where the fold cannot be trusted.
+struct FoldCase : NamedCase {
+    std::string Text;
+    std::string Folded;
+    unsigned char LoneLeadByte = 0;  // the code page takes it for a lead byte alone
+    uint32_t FailAt = 0;             // CharUpperBuff fails at this call
+    unsigned char UpperGivesNul = 0;
+};
+
+using FoldFileNameTest = TableTest<ModuleTest, FoldCase>;
+
+TEST_P(FoldFileNameTest, FoldsOrLeavesTheTextAsItWas)
+{
+    const FoldCase& c = GetParam();
+    Fake.LoneLeadByte = c.LoneLeadByte;
+    Fake.FailAt = c.FailAt;
+    Fake.UpperGivesNul = c.UpperGivesNul;
+    char text[FileTitleSize + 8];
+    memset(text, '#', sizeof text);
+    memcpy(text, c.Text.c_str(), c.Text.size() + 1);
+    FoldFileName(text, sizeof text);
+    EXPECT_EQ(c.Folded, text);
+    EXPECT_EQ('#', text[sizeof text - 1]);
+}
+
+const FoldCase FoldCases[] = {
+    {"capitals of code page 1252", "Varnholt \xE9t\xE9 \xFF\x9A\xE0",
+     "VARNHOLT \xC9T\xC9 \x9F\x8A\xC0"},
+    {"letters without a capital stay",
+     "stra\xDF"
+     "e \xB5 \xD7",
+     "STRA\xDF"
+     "E \xB5 \xD7"},
+    {"a lone lead byte at the end", "caf\x82", "caf\x82", 0x82},
+    {"a lone lead byte inside",
+     "a\x82"
+     "bc",
+     "a\x82"
+     "bc",
+     0x82},
+    {"CharUpperBuff failing", "abc", "abc", 0, 1},
+    {"a fold that changes the length", "abc", "abc", 0, 0, 'b'},
+    {"the longest text folded", std::string(FileTitleSize - 1, 'a'),
+     std::string(FileTitleSize - 1, 'A')},
+    {"FileTitleSize characters stay", std::string(FileTitleSize, 'a'),
+     std::string(FileTitleSize, 'a')},
+    {"empty", "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(FileTitle, FoldFileNameTest, testing::ValuesIn(FoldCases), NameOfCase());
+
+}  // namespace

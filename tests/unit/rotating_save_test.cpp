@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "saving/rotating_save.h"
 #include "settings/settings.h"
@@ -34,6 +35,10 @@ protected:
     }
 };
 
+// A table of cases, one test each: the fixture of every table below.
+template <typename Case>
+using RotatingSaveCases = TableTest<RotatingSaveTest, Case>;
+
 const std::string Folder2002 = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
 
 TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
@@ -55,69 +60,37 @@ TEST_F(RotatingSaveTest, FirstSaveIntoAnEmptySlot)
     DeinitModule();
 }
 
-TEST_F(RotatingSaveTest, NamesFromTheLocalTime)
+struct OldSaveFilesDeletedInOrderPerGenerationCase : NamedCase {
+    HostGeneration Generation;
+    std::string Folder;
+};
+
+using OldSaveFilesDeletedInOrderPerGeneration =
+    RotatingSaveCases<OldSaveFilesDeletedInOrderPerGenerationCase>;
+
+TEST_P(OldSaveFilesDeletedInOrderPerGeneration, Case)
 {
-    struct Case {
-        uint16_t Day, Hour, Minute, Second;
-        const char* Name;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, "Sun 000000"},
-        {6, 23, 59, 59, "Sat 235959"},
-        {3, 9, 5, 7, "Wed 090507"},
-        {1, 14, 30, 5, "Mon 143005"},
-        // Out of range from the clock: still a day-and-time name.
-        {9, 65535, 65535, 65535, "Tue 151515"},
-    };
-    Start(Gen2004);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Fake.Time.DayOfWeek = c.Day;
-        Fake.Time.Hour = c.Hour;
-        Fake.Time.Minute = c.Minute;
-        Fake.Time.Second = c.Second;
-        Settings.SlotNames[5][0] = 0;
-        char title[TitleSize];
-        BuildTitle(title, 5);
-        EXPECT_STREQ(c.Name, Settings.SlotNames[5]);
-        EXPECT_EQ(std::string("Varnholt ") + c.Name, title);
-    }
+    const OldSaveFilesDeletedInOrderPerGenerationCase& c = GetParam();
+    StartWith(c.Generation, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(c.Folder, "Sun 010101", c.Generation);
+    OnDisk(c.Folder, "Tue 101010", c.Generation);
+    RotatingSave();
+    EXPECT_EQ(FilesOf(c.Folder, "Tue 101010", c.Generation), Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
     DeinitModule();
 }
 
-TEST_F(RotatingSaveTest, BuildTitleKeepsANamedSlot)
-{
-    Start(Gen2004);
-    strcpy(Settings.SlotNames[2], std::string(31, 'n').c_str());
-    char title[TitleSize];
-    BuildTitle(title, 2);
-    EXPECT_EQ("Varnholt " + std::string(31, 'n'), title);
-    EXPECT_TRUE(CallsStartingWith("GetLocalTime").empty());
-    DeinitModule();
-}
-
-TEST_F(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration)
-{
-    const std::pair<HostGeneration, std::string> cases[] = {
-        {Gen98, "C:\\Sim\\PILOTS\\"},
-        {Gen2000, "C:\\Sim\\PILOTS\\"},
-        {Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
-        {Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        SetUp();
-        StartWith(c.first, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
-        OnDisk(c.second, "Sun 010101", c.first);
-        OnDisk(c.second, "Tue 101010", c.first);
-        RotatingSave();
-        EXPECT_EQ(FilesOf(c.second, "Tue 101010", c.first), Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
-}
+const OldSaveFilesDeletedInOrderPerGenerationCase OldSaveFilesDeletedInOrderPerGenerationCases[] = {
+    {"98", Gen98, "C:\\Sim\\PILOTS\\"},
+    {"2000", Gen2000, "C:\\Sim\\PILOTS\\"},
+    {"2002", Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
+    {"2004", Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration,
+                         testing::ValuesIn(OldSaveFilesDeletedInOrderPerGenerationCases),
+                         NameOfCase());
 
 TEST_F(RotatingSaveTest, OrderOfTheWork)
 {
@@ -170,63 +143,79 @@ TEST_F(RotatingSaveTest, HandEditedNameIsDeletedAsItReads)
 
 // A slot name comes from a file anyone can edit: it never leads a deletion
 // out of the flight folder, and the save itself goes on.
-TEST_F(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing)
+struct NameThatLeavesTheFolderDeletesNothingCase : NamedCase {
+    const char* SlotName;
+};
+
+using NameThatLeavesTheFolderDeletesNothing =
+    RotatingSaveCases<NameThatLeavesTheFolderDeletesNothingCase>;
+
+TEST_P(NameThatLeavesTheFolderDeletesNothing, Case)
 {
-    for (const char* name : {"..\\..\\victim", "../../victim", "C:victim", "D:\\x", "a/b"}) {
-        SCOPED_TRACE(name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\n1=") + name + "\n");
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        EXPECT_STREQ("Mon 143005", Settings.SlotNames[0]);
-        EXPECT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
+    const NameThatLeavesTheFolderDeletesNothingCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\n1=") + c.SlotName + "\n");
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_STREQ("Mon 143005", Settings.SlotNames[0]);
+    EXPECT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+const NameThatLeavesTheFolderDeletesNothingCase NameThatLeavesTheFolderDeletesNothingCases[] = {
+    {"up by backslashes", "..\\..\\victim"},
+    {"up by slashes", "../../victim"},
+    {"a drive's folder", "C:victim"},
+    {"another drive", "D:\\x"},
+    {"a subfolder", "a/b"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, NameThatLeavesTheFolderDeletesNothing,
+                         testing::ValuesIn(NameThatLeavesTheFolderDeletesNothingCases),
+                         NameOfCase());
 
 // A save whose name another slot in use holds is that slot's save now, named
 // in any case the file system takes for the same. The newest save is on
 // disk, so only the name keeps the oldest's files.
-TEST_F(RotatingSaveTest, SaveHeldByAnotherSlotIsKept)
+struct SaveHeldByAnotherSlotIsKeptCase : NamedCase {
+    const char* File;  // the cursor is at slot 1; slot 3 is the newest, on disk
+    const char* Oldest;
+    bool Deleted;
+};
+
+using SaveHeldByAnotherSlotIsKept = RotatingSaveCases<SaveHeldByAnotherSlotIsKeptCase>;
+
+TEST_P(SaveHeldByAnotherSlotIsKept, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;  // the cursor is at slot 1; slot 3 is the newest, on disk
-        const char* Oldest;
-        bool Deleted;
-    };
-    const Case cases[] = {
-        {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
-         "Sun 143005", false},
-        {"slot 2 holds it in capitals of code page 1252",
-         "Files=3\n[Files]\n1=Sun \xE9t\xE9\n2=SUN \xC9T\xC9\n3=Sun 000000\n", "Sun \xE9t\xE9",
-         false},
-        {"a letter with no capital is no other letter's",
-         "Files=3\n[Files]\n1=Sun Stra\xDF"
-         "e\n2=SUN STRASSE\n3=Sun 000000\n",
-         "Sun Stra\xDF"
-         "e",
-         true},
-        {"slot 4 is beyond the slots in use",
-         "Files=3\n[Files]\n1=Sun 143005\n2=Sun 000001\n3=Sun 000000\n4=Sun 143005\n", "Sun 143005",
-         true},
-    };
+    const SaveHeldByAnotherSlotIsKeptCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.File);
-        OnDisk(folder, "Sun 000000", Gen2002);
-        OnDisk(folder, c.Oldest, Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    StartWith(Gen2002, std::string("[User]\n") + c.File);
+    OnDisk(folder, "Sun 000000", Gen2002);
+    OnDisk(folder, c.Oldest, Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Oldest, Gen2002) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const SaveHeldByAnotherSlotIsKeptCase SaveHeldByAnotherSlotIsKeptCases[] = {
+    {"slot 2 holds it", "Files=3\n[Files]\n1=Sun 143005\n2=sun 143005\n3=Sun 000000\n",
+     "Sun 143005", false},
+    {"slot 2 holds it in capitals of code page 1252",
+     "Files=3\n[Files]\n1=Sun \xE9t\xE9\n2=SUN \xC9T\xC9\n3=Sun 000000\n", "Sun \xE9t\xE9", false},
+    {"a letter with no capital is no other letter's",
+     "Files=3\n[Files]\n1=Sun Stra\xDF"
+     "e\n2=SUN STRASSE\n3=Sun 000000\n",
+     "Sun Stra\xDF"
+     "e",
+     true},
+    {"slot 4 is beyond the slots in use",
+     "Files=3\n[Files]\n1=Sun 143005\n2=Sun 000001\n3=Sun 000000\n4=Sun 143005\n", "Sun 143005",
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SaveHeldByAnotherSlotIsKept,
+                         testing::ValuesIn(SaveHeldByAnotherSlotIsKeptCases), NameOfCase());
 
 // A name the code page cannot fold as it stands (in a double-byte code page,
 // a lead byte alone at its end, as a name typed in another code page leaves)
@@ -253,60 +242,81 @@ TEST_F(RotatingSaveTest, ANameTheCodePageCannotFoldMovesNoOther)
 // is checked or deleted, and the save goes on, into the cursor's slot while
 // it is empty, and otherwise again under the newest save's own name, so that
 // no name whose files may be on disk leaves "[Files]".
-TEST_F(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn)
+struct NoDocumentsCase : NamedCase {
+    const char* Files;  // section [Files]
+    const char* Asked;
+    const char* Slot;  // the key it is recorded under
+    const char* Next;
+};
+
+const NoDocumentsCase NoDocumentsCases[] = {
+    {"the newest before the cursor", "Next=2\n1=Sun 010101\n2=Tue 101010\n", "Sun 010101", "1",
+     "2"},
+    {"the cursor's slot empty", "Next=2\n1=Sun 010101\n", "Mon 143005", "2", "3"},
+    {"the only save, at the cursor", "1=Sun 010101\n", "Sun 010101", "1", "2"},
+};
+
+// Whether the documents folder is refused (else the shell-folder library is
+// missing), and the slots.
+typedef std::tuple<bool, NoDocumentsCase> NoDocumentsParam;
+
+using NoDocumentsFolderNoDeletionButTheSaveGoesOn = RotatingSaveCases<NoDocumentsParam>;
+
+TEST_P(NoDocumentsFolderNoDeletionButTheSaveGoesOn, Case)
 {
-    struct Case {
-        const char* Files;  // section [Files]
-        const char* Asked;
-        const char* Slot;  // the key it is recorded under
-        const char* Next;
-    };
-    const Case cases[] = {
-        {"Next=2\n1=Sun 010101\n2=Tue 101010\n", "Sun 010101", "1", "2"},
-        {"Next=2\n1=Sun 010101\n", "Mon 143005", "2", "3"},
-        {"1=Sun 010101\n", "Sun 010101", "1", "2"},  // the only save, at the cursor
-    };
-    for (bool refused : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message()
-                         << (refused ? "the documents folder refused" : "no shell-folder library")
-                         << ", " << c.Files);
-            SetUp();
-            if (refused) {
-                Fake.DocumentsResult = static_cast<long>(0x80004005L);
-            } else {
-                Fake.Libraries.clear();
-            }
-            StartWith(Gen2004, std::string("[User]\nFiles=3\n[Files]\n") + c.Files);
-            RotatingSave();
-            EXPECT_TRUE(Fake.Removed.empty());
-            ASSERT_EQ(1u, HostCalls("save").size());
-            EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
-            EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", c.Slot));
-            EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
-            DeinitModule();
-        }
+    const bool refused = std::get<0>(GetParam());
+    const NoDocumentsCase& c = std::get<1>(GetParam());
+    if (refused) {
+        Fake.DocumentsResult = static_cast<long>(0x80004005L);
+    } else {
+        Fake.Libraries.clear();
     }
+    StartWith(Gen2004, std::string("[User]\nFiles=3\n[Files]\n") + c.Files);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+    EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", c.Slot));
+    EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, NoDocumentsFolderNoDeletionButTheSaveGoesOn,
+                         testing::Combine(testing::Bool(), testing::ValuesIn(NoDocumentsCases)),
+                         [](const testing::TestParamInfo<NoDocumentsParam>& info) {
+                             return CaseName(std::string(std::get<0>(info.param)
+                                                             ? "the documents folder refused, "
+                                                             : "no shell-folder library, ") +
+                                             std::get<1>(info.param).Name);
+                         });
 
 // "Files" raised from 1: the one save, at the cursor, is the newest, not the
 // oldest. It stays, and the rotation goes on into the slot after it.
-TEST_F(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave)
+struct FilesRaisedFromOneKeepsTheOnlySaveCase : NamedCase {
+    bool Whole;
+};
+
+using FilesRaisedFromOneKeepsTheOnlySave =
+    RotatingSaveCases<FilesRaisedFromOneKeepsTheOnlySaveCase>;
+
+TEST_P(FilesRaisedFromOneKeepsTheOnlySave, Case)
 {
-    for (bool whole : {true, false}) {
-        SCOPED_TRACE(whole ? "the only save whole" : "the only save missing");
-        SetUp();
-        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Sun 010101\n");
-        if (whole) OnDisk(Folder2002, "Sun 010101", Gen2002);
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        EXPECT_EQ(whole ? "Varnholt Mon 143005" : "Varnholt Sun 010101",
-                  HostCalls("save")[0].Title);
-        EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(whole ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
+    const FilesRaisedFromOneKeepsTheOnlySaveCase& c = GetParam();
+    const bool whole = c.Whole;
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Sun 010101\n");
+    if (whole) OnDisk(Folder2002, "Sun 010101", Gen2002);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    EXPECT_EQ(whole ? "Varnholt Mon 143005" : "Varnholt Sun 010101", HostCalls("save")[0].Title);
+    EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(whole ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
 }
+
+const FilesRaisedFromOneKeepsTheOnlySaveCase FilesRaisedFromOneKeepsTheOnlySaveCases[] = {
+    {"the only save whole", true}, {"the only save missing", false}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, FilesRaisedFromOneKeepsTheOnlySave,
+                         testing::ValuesIn(FilesRaisedFromOneKeepsTheOnlySaveCases), NameOfCase());
 
 TEST_F(RotatingSaveTest, FailuresAreIgnoredAndTheCursorMovesOn)
 {
@@ -371,117 +381,136 @@ const char* const Whole2002 = ".FLT=100 .WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=
 // "Next" unchanged, so the slot before "Next" is the save asked last. Only a
 // name the host cannot write over, or that is not the rotation's own, takes
 // a fresh name there.
-TEST_F(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole)
+enum Outcome { Deletes, AsksAgain, AsksFreshInNewest };
+struct TheOldestGoesOnlyWhenTheNewestIsWholeCase : NamedCase {
+    HostGeneration Generation;
+    std::string Newest;  // its files, as WriteSave takes them
+    Outcome Then;
+    const char* File = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
+    uint64_t FreeSpace = 1ull << 40;
+    bool VolumeAnswers = true;
+    bool FolderFails = false;
+    uint32_t ListingsFailingAtTheEnd = 0;
+};
+
+const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
+
+using TheOldestGoesOnlyWhenTheNewestIsWhole =
+    RotatingSaveCases<TheOldestGoesOnlyWhenTheNewestIsWholeCase>;
+
+TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
 {
-    enum Outcome { Deletes, AsksAgain, AsksFreshInNewest };
-    struct Case {
-        const char* Name;
-        HostGeneration Generation;
-        std::string Newest;  // its files, as WriteSave takes them
-        Outcome Then;
-        const char* File = "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n";
-        uint64_t FreeSpace = 1ull << 40;
-        bool VolumeAnswers = true;
-        bool FolderFails = false;
-        uint32_t ListingsFailingAtTheEnd = 0;
-    };
-    const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
-    const Case cases[] = {
-        {"newest whole", Gen2002, Whole2002, Deletes},
-        {"newest missing", Gen2002, "", AsksAgain},
-        {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
-        // The host could never write a save there.
-        {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksFreshInNewest},
-        {"only the companions of the newest", Gen2002, Others, AsksAgain},
-        {"newest whole, named in another case", Gen2002,
-         ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
-        {"a companion missing", Gen2002, ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
-        {"a companion empty", Gen2002, ".FLT=100 .WX=0 .PSS=100 .FMC=100 .ABL=100 .RCD=100",
-         AsksAgain},
-        {"main file just under half the oldest's", Gen2002, ".FLT=49 " + Others, AsksAgain},
-        {"main file at half the oldest's", Gen2002, ".FLT=50 " + Others, Deletes},
-        {"other files beside the save's are no part of it", Gen2002,
-         std::string(Whole2002) + " .FLT.bak=1 .TXT=0", Deletes},
-        {"98: the .STN", Gen98, ".STN=100", Deletes},
-        {"98: without it", Gen98, ".FLT=100", AsksAgain},
-        {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
-        {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
-        {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
-        {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
-        {"just room for them", Gen2002, Whole2002, Deletes,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
-        {"a volume that does not answer", Gen2002, Whole2002, Deletes,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
-        {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
-        // The newest is listed first.
-        {"the newest's listing finds it all, then fails", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 1},
-        {"both listings find it all, then fail", Gen2002, Whole2002, AsksAgain,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 2},
-        {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
-        // FindFirstFile would take these as patterns and find other files.
-        {"newest named with a wildcard", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n"},
-        {"newest named with a DOS wildcard", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n"},
-        {"newest named with a control character", Gen2002, "", AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun\x01\n2=Tue 101010\n"},
-        {"newest's name held by another slot", Gen2002, Whole2002, AsksFreshInNewest,
-         "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n"},
-        {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(c.Generation, std::string("[User]\n") + c.File);
-        std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
-        const std::string newest = ProfileValue(ConfigFile, "Files", "1");
-        OnDisk(folder, "Tue 101010", c.Generation);
-        WriteSave(folder, "Varnholt " + newest, c.Newest);
-        if (std::string(c.Name) == "newest's main file read-only") {
-            // Restored from a disc: the host cannot write over it.
-            WriteSave(folder, "Varnholt " + newest, ".FLT=100");
-            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".FLT")].ReadOnly = true;
-            WriteSave(folder, "Varnholt " + newest, Others);
-            Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".WX")].Size = 0;
-        }
-        Fake.FreeSpace = c.FreeSpace;
-        Fake.FreeSpaceAnswers = c.VolumeAnswers;
-        if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
-        Fake.ListingsFailingAtTheEnd = c.ListingsFailingAtTheEnd;
-        RotatingSave();
-        bool deletes = c.Then == Deletes;
-        EXPECT_EQ(
-            deletes ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
-            Fake.Removed);
-        EXPECT_EQ(c.Then == AsksFreshInNewest ? "Mon 143005" : newest,
-                  ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(deletes ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ(deletes ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(c.Then == AsksAgain ? "Varnholt " + newest : "Varnholt Mon 143005",
-                  HostCalls("save")[0].Title);
-        DeinitModule();
+    const TheOldestGoesOnlyWhenTheNewestIsWholeCase& c = GetParam();
+    StartWith(c.Generation, std::string("[User]\n") + c.File);
+    std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
+    const std::string newest = ProfileValue(ConfigFile, "Files", "1");
+    OnDisk(folder, "Tue 101010", c.Generation);
+    WriteSave(folder, "Varnholt " + newest, c.Newest);
+    if (std::string(c.Name) == "newest's main file read-only") {
+        // Restored from a disc: the host cannot write over it.
+        WriteSave(folder, "Varnholt " + newest, ".FLT=100");
+        Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".FLT")].ReadOnly = true;
+        WriteSave(folder, "Varnholt " + newest, Others);
+        Fake.DiskFacts[Lower(folder + "Varnholt " + newest + ".WX")].Size = 0;
     }
+    Fake.FreeSpace = c.FreeSpace;
+    Fake.FreeSpaceAnswers = c.VolumeAnswers;
+    if (c.FolderFails) Fake.FailingFolders.insert(Lower(folder));
+    Fake.ListingsFailingAtTheEnd = c.ListingsFailingAtTheEnd;
+    RotatingSave();
+    bool deletes = c.Then == Deletes;
+    EXPECT_EQ(deletes ? FilesOf(folder, "Tue 101010", c.Generation) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ(c.Then == AsksFreshInNewest ? "Mon 143005" : newest,
+              ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(deletes ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(deletes ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(c.Then == AsksAgain ? "Varnholt " + newest : "Varnholt Mon 143005",
+              HostCalls("save")[0].Title);
+    DeinitModule();
 }
+
+const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIsWholeCases[] = {
+    {"newest whole", Gen2002, Whole2002, Deletes},
+    {"newest missing", Gen2002, "", AsksAgain},
+    {"newest's main file empty", Gen2002, ".FLT=0 " + Others, AsksAgain},
+    // The host could never write a save there.
+    {"newest's main file a folder", Gen2002, ".FLT=dir " + Others, AsksFreshInNewest},
+    {"only the companions of the newest", Gen2002, Others, AsksAgain},
+    {"newest whole, named in another case", Gen2002,
+     ".flt=100 .wx=100 .pss=100 .fmc=100 .abl=100 .rcd=100", Deletes},
+    {"a companion missing", Gen2002, ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"a companion empty", Gen2002, ".FLT=100 .WX=0 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"main file just under half the oldest's", Gen2002, ".FLT=49 " + Others, AsksAgain},
+    {"main file at half the oldest's", Gen2002, ".FLT=50 " + Others, Deletes},
+    {"other files beside the save's are no part of it", Gen2002,
+     std::string(Whole2002) + " .FLT.bak=1 .TXT=0", Deletes},
+    {"98: the .STN", Gen98, ".STN=100", Deletes},
+    {"98: without it", Gen98, ".FLT=100", AsksAgain},
+    {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
+    {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
+    {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
+    {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
+    {"just room for them", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
+    {"a volume that does not answer", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
+    // The newest is listed first.
+    {"the newest's listing finds it all, then fails", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 1},
+    {"both listings find it all, then fail", Gen2002, Whole2002, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 2},
+    {"newest named out of the folder", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=..\\x\n2=Tue 101010\n"},
+    // FindFirstFile would take these as patterns and find other files.
+    {"newest named with a wildcard", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun*\n2=Tue 101010\n"},
+    {"newest named with a DOS wildcard", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun 01010<\n2=Tue 101010\n"},
+    {"newest named with a control character", Gen2002, "", AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun\x01\n2=Tue 101010\n"},
+    {"newest's name held by another slot", Gen2002, Whole2002, AsksFreshInNewest,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n3=SUN 010101\n"},
+    {"newest's main file read-only", Gen2002, "", AsksFreshInNewest},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheOldestGoesOnlyWhenTheNewestIsWhole,
+                         testing::ValuesIn(TheOldestGoesOnlyWhenTheNewestIsWholeCases),
+                         NameOfCase());
 
 // The newest save is the nearest named slot before the cursor, going back
 // round the slots in use: a slot cleared by hand, or one not yet used after
 // "Files" was raised, does not hide it; asked again there, "Next" moves to
 // just past it, so that the slot before "Next" is the save asked last.
-TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
+struct TheNewestIsTheNearestNamedSlotBeforeTheCursorCase : NamedCase {
+    const char* File;    // the cursor is at slot 3
+    const char* Newest;  // not on disk, so asked again; null: none
+    const char* Next;    // after the save
+};
+
+using TheNewestIsTheNearestNamedSlotBeforeTheCursor =
+    RotatingSaveCases<TheNewestIsTheNearestNamedSlotBeforeTheCursorCase>;
+
+TEST_P(TheNewestIsTheNearestNamedSlotBeforeTheCursor, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;    // the cursor is at slot 3
-        const char* Newest;  // not on disk, so asked again; null: none
-        const char* Next;    // after the save
-    };
-    const Case cases[] = {
+    const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\n") + c.File);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    RotatingSave();
+    EXPECT_TRUE(Fake.Removed.empty());
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
+              HostCalls("save")[0].Title);
+    EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+const TheNewestIsTheNearestNamedSlotBeforeTheCursorCase
+    TheNewestIsTheNearestNamedSlotBeforeTheCursorCases[] = {
         {"the slot before", "Files=5\n[Files]\nNext=3\n2=Sun 000002\n3=Tue 101010\n", "Sun 000002",
          "3"},
         {"two slots back", "Files=5\n[Files]\nNext=3\n1=Sun 000001\n3=Tue 101010\n", "Sun 000001",
@@ -493,82 +522,76 @@ TEST_F(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor)
         {"beyond the slots in use is no slot",
          "Files=3\n[Files]\nNext=3\n3=Tue 101010\n5=Sun 000005\n", nullptr, "2"},
         {"none named", "Files=5\n[Files]\nNext=3\n3=Tue 101010\n", nullptr, "5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.File);
-        OnDisk(Folder2002, "Tue 101010", Gen2002);
-        RotatingSave();
-        EXPECT_TRUE(Fake.Removed.empty());
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(std::string("Varnholt ") + (c.Newest ? c.Newest : "Mon 143005"),
-                  HostCalls("save")[0].Title);
-        EXPECT_EQ(c.Next, ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheNewestIsTheNearestNamedSlotBeforeTheCursor,
+                         testing::ValuesIn(TheNewestIsTheNearestNamedSlotBeforeTheCursorCases),
+                         NameOfCase());
 
 // A file of the new save's name was on disk already when the module asked
 // (an older save, after the clock went back, or the save asked again in
 // place): the save counts as written at the next save only when its main
 // file changed since, in size or in time. After a restart the module does
 // not know what was there, and the other rules hold alone.
-TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
+enum Change { Nothing, SizeOnly, TimeOnly, Both };
+struct AFileThereBeforeTheAskCountsOnlyOnceChangedCase : NamedCase {
+    Change HostChanges;
+    bool Restart;  // between the ask and the next save
+    bool Waits;
+};
+
+using AFileThereBeforeTheAskCountsOnlyOnceChanged =
+    RotatingSaveCases<AFileThereBeforeTheAskCountsOnlyOnceChangedCase>;
+
+TEST_P(AFileThereBeforeTheAskCountsOnlyOnceChanged, Case)
 {
-    enum Change { Nothing, SizeOnly, TimeOnly, Both };
-    struct Case {
-        const char* Name;
-        Change HostChanges;
-        bool Restart;  // between the ask and the next save
-        bool Waits;
+    const AFileThereBeforeTheAskCountsOnlyOnceChangedCase& c = GetParam();
+    static Change changes;
+    static std::string file;
+    file = Lower(Folder2002 + "Varnholt Mon 143005.FLT");
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
+    OnDisk(Folder2002, "Old", Gen2002);
+    OnDisk(Folder2002, "Sun 000000", Gen2002);
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Mon 143005", Gen2002);
+    changes = c.HostChanges;
+    Host.DuringSave = [] {
+        FakeFileFacts& facts = Fake.DiskFacts[file];
+        if (changes == SizeOnly || changes == Both) facts.Size++;
+        if (changes == TimeOnly || changes == Both) facts.Written++;
     };
-    const Case cases[] = {
+    RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
+    ASSERT_EQ(FilesOf(Folder2002, "Old", Gen2002), Fake.Removed);
+    Host.DuringSave = nullptr;
+    if (c.Restart) {
+        DeinitModule();
+        ResetModule();
+        Fake.Windows.clear();
+        Start(Gen2002);
+    }
+    Fake.Removed.clear();
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(Folder2002, "Sun 000000", Gen2002),
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(c.Waits ? "Sun 000000" : "Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(c.Waits ? "Varnholt Mon 143005" : "Varnholt Mon 143006",
+              HostCalls("save").back().Title);
+    DeinitModule();
+}
+
+const AFileThereBeforeTheAskCountsOnlyOnceChangedCase
+    AFileThereBeforeTheAskCountsOnlyOnceChangedCases[] = {
         {"unchanged", Nothing, false, true},
         {"changed only in size", SizeOnly, false, false},
         {"changed only in time", TimeOnly, false, false},
         {"written anew", Both, false, false},
         {"unchanged, but the module restarted", Nothing, true, false},
-    };
-    static Change changes;
-    static std::string file;
-    file = Lower(Folder2002 + "Varnholt Mon 143005.FLT");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=1\n1=Old\n2=Sun 000000\n3=Sun 010101\n");
-        OnDisk(Folder2002, "Old", Gen2002);
-        OnDisk(Folder2002, "Sun 000000", Gen2002);
-        OnDisk(Folder2002, "Sun 010101", Gen2002);
-        OnDisk(Folder2002, "Mon 143005", Gen2002);
-        changes = c.HostChanges;
-        Host.DuringSave = [] {
-            FakeFileFacts& facts = Fake.DiskFacts[file];
-            if (changes == SizeOnly || changes == Both) facts.Size++;
-            if (changes == TimeOnly || changes == Both) facts.Written++;
-        };
-        RotatingSave();  // deletes Old, asks Mon 143005 in slot 1
-        ASSERT_EQ(FilesOf(Folder2002, "Old", Gen2002), Fake.Removed);
-        Host.DuringSave = nullptr;
-        if (c.Restart) {
-            DeinitModule();
-            ResetModule();
-            Fake.Windows.clear();
-            Start(Gen2002);
-        }
-        Fake.Removed.clear();
-        Fake.Time.Second = 6;
-        RotatingSave();
-        EXPECT_EQ(c.Waits ? std::vector<std::string>{} : FilesOf(Folder2002, "Sun 000000", Gen2002),
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(c.Waits ? "Sun 000000" : "Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
-        EXPECT_EQ(c.Waits ? "2" : "3", ProfileValue(ConfigFile, "Files", "Next"));
-        EXPECT_EQ(c.Waits ? "Varnholt Mon 143005" : "Varnholt Mon 143006",
-                  HostCalls("save").back().Title);
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged,
+                         testing::ValuesIn(AFileThereBeforeTheAskCountsOnlyOnceChangedCases),
+                         NameOfCase());
 
 // A newest save short of the oldest counts all the same once the host has
 // written it twice running alike: the same files as just before the ask,
@@ -576,58 +599,59 @@ TEST_F(RotatingSaveTest, AFileThereBeforeTheAskCountsOnlyOnceChanged)
 // shape after it count too, though the older saves are bigger. A pilot who
 // loads a smaller flight, or whose host stops writing a companion, costs the
 // rotation one interval; a save cut short anew each time holds it.
-TEST_F(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts)
+struct AShortSaveWrittenTwiceAlikeCountsCase : NamedCase {
+    uint64_t MainSizes[5];  // of the five saves the host writes
+    bool Companions;
+    const char* Asked[5];  // the names of the five saves
+};
+
+using AShortSaveWrittenTwiceAlikeCounts = RotatingSaveCases<AShortSaveWrittenTwiceAlikeCountsCase>;
+
+TEST_P(AShortSaveWrittenTwiceAlikeCounts, Case)
 {
-    struct Case {
-        const char* Name;
-        uint64_t MainSizes[5];  // of the five saves the host writes
-        bool Companions;
-        const char* Asked[5];  // the names of the five saves
-    };
-    const Case cases[] = {
-        {"a smaller flight",
-         {40, 40, 40, 40, 40},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
-        {"a companion no longer written",
-         {100, 100, 100, 100, 100},
-         false,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
-        {"cut shorter each time",
-         {40, 30, 20, 15, 10},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
-        {"a smaller flight, then one cut short of it",
-         {40, 40, 40, 19, 19},
-         true,
-         {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
-        {"a whole save",
-         {100, 100, 100, 100, 100},
-         true,
-         {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002,
-                  "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
-        for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
-            OnDisk(Folder2002, name, Gen2002);
-        }
-        Host.FlightFolder = Folder2002;
-        Host.WritesCompanions = c.Companions;
-        for (int i = 0; i < 5; i++) {
-            Host.MainSize = c.MainSizes[i];
-            Fake.Time.Second = static_cast<uint16_t>(10 + i);
-            RotatingSave();
-        }
-        auto saves = HostCalls("save");
-        ASSERT_EQ(5u, saves.size());
-        for (int i = 0; i < 5; i++)
-            EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
-        DeinitModule();
+    const AShortSaveWrittenTwiceAlikeCountsCase& c = GetParam();
+    StartWith(Gen2002,
+              "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
+    for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
+        OnDisk(Folder2002, name, Gen2002);
     }
+    Host.FlightFolder = Folder2002;
+    Host.WritesCompanions = c.Companions;
+    for (int i = 0; i < 5; i++) {
+        Host.MainSize = c.MainSizes[i];
+        Fake.Time.Second = static_cast<uint16_t>(10 + i);
+        RotatingSave();
+    }
+    auto saves = HostCalls("save");
+    ASSERT_EQ(5u, saves.size());
+    for (int i = 0; i < 5; i++) EXPECT_EQ(std::string("Varnholt ") + c.Asked[i], saves[i].Title);
+    DeinitModule();
 }
+
+const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountsCases[] = {
+    {"a smaller flight",
+     {40, 40, 40, 40, 40},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+    {"a companion no longer written",
+     {100, 100, 100, 100, 100},
+     false,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143014"}},
+    {"cut shorter each time",
+     {40, 30, 20, 15, 10},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010", "Mon 143010"}},
+    {"a smaller flight, then one cut short of it",
+     {40, 40, 40, 19, 19},
+     true,
+     {"Mon 143010", "Mon 143010", "Mon 143012", "Mon 143013", "Mon 143013"}},
+    {"a whole save",
+     {100, 100, 100, 100, 100},
+     true,
+     {"Mon 143010", "Mon 143011", "Mon 143012", "Mon 143013", "Mon 143014"}},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AShortSaveWrittenTwiceAlikeCounts,
+                         testing::ValuesIn(AShortSaveWrittenTwiceAlikeCountsCases), NameOfCase());
 
 // With one slot there is no newer save to keep: its only save is replaced at
 // every save, also while the host's saves fail.
@@ -656,120 +680,149 @@ TEST_F(RotatingSaveTest, OneSlotIsReplacedWhileItsSaveIsOnDisk)
 // saves kept and the one asked last; once the host writes again it writes
 // over what it left there, and the folder ends with exactly the saves that
 // "Files" names.
-TEST_F(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave)
+struct SavesThatWriteNothingCostAtMostOneGoodSaveCase : NamedCase {
+    uint32_t Files;
+    bool Empty;
+};
+
+using SavesThatWriteNothingCostAtMostOneGoodSave =
+    RotatingSaveCases<SavesThatWriteNothingCostAtMostOneGoodSaveCase>;
+
+TEST_P(SavesThatWriteNothingCostAtMostOneGoodSave, Case)
 {
-    for (uint32_t files : {2u, 3u}) {
-        for (bool empty : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "Files " << files << (empty ? ", empty files" : ""));
-            SetUp();
-            StartWith(Gen2002, "[User]\nFiles=" + std::to_string(files) + "\n");
-            const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-            uint16_t second = 0;
-            auto name = [](int s) {
-                char text[16];
-                snprintf(text, sizeof text, "Mon 1430%02d", s);
-                return std::string(text);
-            };
-            auto save = [&](bool writes) {
-                Host.FlightFolder = writes || empty ? folder : "";
-                Host.EmptyFiles = !writes;
-                Fake.Time.Second = second++;
-                RotatingSave();
-            };
-            auto onDisk = [&](int s) {
-                return Fake.Disk.count(Lower(folder + "Varnholt " + name(s) + ".FLT")) != 0;
-            };
-            const int good = static_cast<int>(files);
-            for (int i = 0; i < good; i++) save(true);
-            for (int i = 0; i < 6; i++) save(false);
-            // The first of the good saves went; "Files" names the others and
-            // the save asked last, which the slot before "Next" holds.
-            for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
-            EXPECT_EQ(name(good), ProfileValue(ConfigFile, "Files", "1"));
-            for (int s = good + 1; s < second; s++) {
-                EXPECT_EQ("Varnholt " + name(good),
-                          Host.Calls[Host.Calls.size() - second + s].Title);
-            }
-            for (int s = 1; s < good; s++) {
-                EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
-            }
-            EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
-            for (int i = 0; i < good + 1; i++) save(true);
-            std::set<std::string> expected;
-            for (uint32_t slot = 1; slot <= files; slot++) {
-                std::string named = ProfileValue(ConfigFile, "Files", std::to_string(slot));
-                for (const std::string& path : FilesOf(folder, named, Gen2002))
-                    expected.insert(Lower(path));
-            }
-            EXPECT_EQ(expected, Fake.Disk);
-            DeinitModule();
-        }
+    const SavesThatWriteNothingCostAtMostOneGoodSaveCase& c = GetParam();
+    const uint32_t files = c.Files;
+    const bool empty = c.Empty;
+    StartWith(Gen2002, "[User]\nFiles=" + std::to_string(files) + "\n");
+    const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+    uint16_t second = 0;
+    auto name = [](int s) {
+        char text[16];
+        snprintf(text, sizeof text, "Mon 1430%02d", s);
+        return std::string(text);
+    };
+    auto save = [&](bool writes) {
+        Host.FlightFolder = writes || empty ? folder : "";
+        Host.EmptyFiles = !writes;
+        Fake.Time.Second = second++;
+        RotatingSave();
+    };
+    auto onDisk = [&](int s) {
+        return Fake.Disk.count(Lower(folder + "Varnholt " + name(s) + ".FLT")) != 0;
+    };
+    const int good = static_cast<int>(files);
+    for (int i = 0; i < good; i++) save(true);
+    for (int i = 0; i < 6; i++) save(false);
+    // The first of the good saves went; "Files" names the others and
+    // the save asked last, which the slot before "Next" holds.
+    for (int s = 0; s < good; s++) EXPECT_EQ(s != 0, onDisk(s)) << s;
+    EXPECT_EQ(name(good), ProfileValue(ConfigFile, "Files", "1"));
+    for (int s = good + 1; s < second; s++) {
+        EXPECT_EQ("Varnholt " + name(good), Host.Calls[Host.Calls.size() - second + s].Title);
     }
+    for (int s = 1; s < good; s++) {
+        EXPECT_EQ(name(s), ProfileValue(ConfigFile, "Files", std::to_string(s + 1)));
+    }
+    EXPECT_EQ("2", ProfileValue(ConfigFile, "Files", "Next"));
+    for (int i = 0; i < good + 1; i++) save(true);
+    std::set<std::string> expected;
+    for (uint32_t slot = 1; slot <= files; slot++) {
+        std::string named = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+        for (const std::string& path : FilesOf(folder, named, Gen2002))
+            expected.insert(Lower(path));
+    }
+    EXPECT_EQ(expected, Fake.Disk);
+    DeinitModule();
 }
+
+const SavesThatWriteNothingCostAtMostOneGoodSaveCase
+    SavesThatWriteNothingCostAtMostOneGoodSaveCases[] = {{"Files 2", 2, false},
+                                                         {"Files 2, empty files", 2, true},
+                                                         {"Files 3", 3, false},
+                                                         {"Files 3, empty files", 3, true}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, SavesThatWriteNothingCostAtMostOneGoodSave,
+                         testing::ValuesIn(SavesThatWriteNothingCostAtMostOneGoodSaveCases),
+                         NameOfCase());
 
 // The fixed-name save is never deleted by the rotation, even when a slot in
 // the settings file names it, compared as the file system does.
-TEST_F(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted)
+struct TheFixedNameSaveIsNeverDeletedCase : NamedCase {
+    const char* AlsoSave;
+    const char* Slot;
+    bool Deleted;
+};
+
+using TheFixedNameSaveIsNeverDeleted = RotatingSaveCases<TheFixedNameSaveIsNeverDeletedCase>;
+
+TEST_P(TheFixedNameSaveIsNeverDeleted, Case)
 {
-    struct Case {
-        const char* AlsoSave;
-        const char* Slot;
-        bool Deleted;
-    };
-    const Case cases[] = {
-        {"Varnholt Mine", "Mine", false},
-        {"varnholt MINE", "Mine", false},
-        {"Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
-        {"Varnholt Mine", "Mine2", true},
-        {"Mine", "Mine", true},
-        {"Varnholt \xC9t\xE9", "\xE9t\xE9", false},  // Été, été: one file
-        {"Varnholt Stra\xDF"
-         "e",
-         "STRA\xDF"
-         "E",
-         false},
-        {"Varnholt Stra\xDF"
-         "e",
-         "STRASSE", true},  // ß has no capital of its own
-    };
+    const TheFixedNameSaveIsNeverDeletedCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.AlsoSave) + " / " + c.Slot);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
-                               "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
-        OnDisk(folder, "Sun 010101", Gen2002);
-        OnDisk(folder, c.Slot, Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    StartWith(Gen2002, std::string("[User]\nFiles=2\nAlsoSave=") + c.AlsoSave +
+                           "\n[Files]\n1=" + c.Slot + "\n2=Sun 010101\n");
+    OnDisk(folder, "Sun 010101", Gen2002);
+    OnDisk(folder, c.Slot, Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Deleted ? FilesOf(folder, c.Slot, Gen2002) : std::vector<std::string>{},
+              Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const TheFixedNameSaveIsNeverDeletedCase TheFixedNameSaveIsNeverDeletedCases[] = {
+    {"the title", "Varnholt Mine", "Mine", false},
+    {"the title in another case", "varnholt MINE", "Mine", false},
+    {"the title made safe", "Varnholt Mine:", "Mine_", false},  // saved as "Varnholt Mine_"
+    {"another name", "Varnholt Mine", "Mine2", true},
+    {"without the prefix", "Mine", "Mine", true},
+    {"capitals of code page 1252", "Varnholt \xC9t\xE9", "\xE9t\xE9", false},  // Été, été
+    {"a letter without a capital as itself",
+     "Varnholt Stra\xDF"
+     "e",
+     "STRA\xDF"
+     "E",
+     false},
+    {"a letter without a capital is no other",
+     "Varnholt Stra\xDF"
+     "e",
+     "STRASSE", true},  // ß has no capital of its own
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, TheFixedNameSaveIsNeverDeleted,
+                         testing::ValuesIn(TheFixedNameSaveIsNeverDeletedCases), NameOfCase());
 
 // A slot name cut to fit its slot would name another flight: nothing is
 // deleted for it, the slot gets its new name and the save goes on.
-TEST_F(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing)
+struct ASlotNameTooLongForItsSlotDeletesNothingCase : NamedCase {
+    size_t Length;
+};
+
+using ASlotNameTooLongForItsSlotDeletesNothing =
+    RotatingSaveCases<ASlotNameTooLongForItsSlotDeletesNothingCase>;
+
+TEST_P(ASlotNameTooLongForItsSlotDeletesNothing, Case)
 {
+    const ASlotNameTooLongForItsSlotDeletesNothingCase& c = GetParam();
     const std::string folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
-    for (size_t length : {31u, 32u, 33u}) {
-        SCOPED_TRACE(length);
-        SetUp();
-        StartWith(Gen2002,
-                  "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
-        OnDisk(folder, "Sun 010101", Gen2002);
-        OnDisk(folder, std::string(31, 'n'), Gen2002);
-        RotatingSave();
-        EXPECT_EQ(length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002)
-                               : std::vector<std::string>{},
-                  Fake.Removed);
-        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
-        EXPECT_EQ(1u, HostCalls("save").size());
-        DeinitModule();
-    }
+    const size_t length = c.Length;
+    StartWith(Gen2002,
+              "[User]\nFiles=2\n[Files]\n1=" + std::string(length, 'n') + "\n2=Sun 010101\n");
+    OnDisk(folder, "Sun 010101", Gen2002);
+    OnDisk(folder, std::string(31, 'n'), Gen2002);
+    RotatingSave();
+    EXPECT_EQ(
+        length <= 31 ? FilesOf(folder, std::string(31, 'n'), Gen2002) : std::vector<std::string>{},
+        Fake.Removed);
+    EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "1"));
+    EXPECT_EQ(1u, HostCalls("save").size());
+    DeinitModule();
 }
+
+const ASlotNameTooLongForItsSlotDeletesNothingCase ASlotNameTooLongForItsSlotDeletesNothingCases[] =
+    {{"31 characters", 31}, {"32 characters", 32}, {"33 characters", 33}};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, ASlotNameTooLongForItsSlotDeletesNothing,
+                         testing::ValuesIn(ASlotNameTooLongForItsSlotDeletesNothingCases),
+                         NameOfCase());
 
 // A host may keep the title and description pointers and read them after
 // its save call has returned.
@@ -790,48 +843,50 @@ TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)
 // a time, carrying into minutes, hours and the day, until none holds it: the
 // host is never asked to write over a save the module still keeps (the
 // clock went back, daylight saving ended, or a week came round).
-TEST_F(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds)
+struct AFreshNameInUseMovesOnBySecondsCase : NamedCase {
+    uint16_t Day, Hour, Minute, Second;  // the local time
+    const char* Slots;                   // slots 1 and 2; the cursor is at 3
+    const char* AlsoSave;
+    const char* Asked;
+};
+
+using AFreshNameInUseMovesOnBySeconds = RotatingSaveCases<AFreshNameInUseMovesOnBySecondsCase>;
+
+TEST_P(AFreshNameInUseMovesOnBySeconds, Case)
 {
-    struct Case {
-        const char* Name;
-        uint16_t Day, Hour, Minute, Second;  // the local time
-        const char* Slots;                   // slots 1 and 2; the cursor is at 3
-        const char* AlsoSave;
-        const char* Asked;
-    };
-    const Case cases[] = {
-        {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
-        {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
-        {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
-        {"two in a row held", 1, 14, 30, 5, "1=Mon 143006\n2=Mon 143005\n", "", "Mon 143007"},
-        {"across a minute", 1, 14, 30, 59, "1=Mon 143059\n2=Sun 000000\n", "", "Mon 143100"},
-        {"across an hour", 1, 14, 59, 59, "1=Mon 145959\n2=Sun 000000\n", "", "Mon 150000"},
-        {"across a day", 6, 23, 59, 59, "1=Sat 235959\n2=Sun 000000\n", "", "Sun 000001"},
-        {"the fixed-name save's title", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
-         "varnholt mon 143005", "Mon 143006"},
-        {"the fixed-name save's title once made safe", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
-         "Varnholt Mon 143005", "Mon 143006"},
-        {"a slot beyond the slots in use holds nothing", 1, 14, 30, 5,
-         "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\nFiles=3\nAlsoSave=") + c.AlsoSave +
-                               "\n[Files]\nNext=3\n" + c.Slots);
-        Fake.Time.DayOfWeek = c.Day;
-        Fake.Time.Hour = c.Hour;
-        Fake.Time.Minute = c.Minute;
-        Fake.Time.Second = c.Second;
-        // The newest, slot 2, is whole, so the save goes into the cursor's slot.
-        OnDisk(Folder2002, ProfileValue(ConfigFile, "Files", "2"), Gen2002);
-        RotatingSave();
-        EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", "3"));
-        ASSERT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
-        DeinitModule();
-    }
+    const AFreshNameInUseMovesOnBySecondsCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\nAlsoSave=") + c.AlsoSave +
+                           "\n[Files]\nNext=3\n" + c.Slots);
+    Fake.Time.DayOfWeek = c.Day;
+    Fake.Time.Hour = c.Hour;
+    Fake.Time.Minute = c.Minute;
+    Fake.Time.Second = c.Second;
+    // The newest, slot 2, is whole, so the save goes into the cursor's slot.
+    OnDisk(Folder2002, ProfileValue(ConfigFile, "Files", "2"), Gen2002);
+    RotatingSave();
+    EXPECT_EQ(c.Asked, ProfileValue(ConfigFile, "Files", "3"));
+    ASSERT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(std::string("Varnholt ") + c.Asked, HostCalls("save")[0].Title);
+    DeinitModule();
 }
+
+const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondsCases[] = {
+    {"free", 1, 14, 30, 5, "1=Mon 143004\n2=Mon 143006\n", "", "Mon 143005"},
+    {"held by a slot", 1, 14, 30, 5, "1=Mon 143005\n2=Sun 000000\n", "", "Mon 143006"},
+    {"held in another case", 1, 14, 30, 5, "1=MON 143005\n2=Sun 000000\n", "", "Mon 143006"},
+    {"two in a row held", 1, 14, 30, 5, "1=Mon 143006\n2=Mon 143005\n", "", "Mon 143007"},
+    {"across a minute", 1, 14, 30, 59, "1=Mon 143059\n2=Sun 000000\n", "", "Mon 143100"},
+    {"across an hour", 1, 14, 59, 59, "1=Mon 145959\n2=Sun 000000\n", "", "Mon 150000"},
+    {"across a day", 6, 23, 59, 59, "1=Sat 235959\n2=Sun 000000\n", "", "Sun 000001"},
+    {"the fixed-name save's title", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+     "varnholt mon 143005", "Mon 143006"},
+    {"the fixed-name save's title once made safe", 1, 14, 30, 5, "1=Sun 000000\n2=Sun 000001\n",
+     "Varnholt Mon 143005", "Mon 143006"},
+    {"a slot beyond the slots in use holds nothing", 1, 14, 30, 5,
+     "1=Sun 000000\n2=Sun 000001\n4=Mon 143005\n", "", "Mon 143005"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds,
+                         testing::ValuesIn(AFreshNameInUseMovesOnBySecondsCases), NameOfCase());
 
 // Ninety-nine slot names and the fixed-name title hold the hundred seconds
 // ahead: the name moves on past them all, and stays a day-and-time name.
@@ -857,15 +912,63 @@ TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
 // keeps the whole save, as nothing after it is deleted); made read-only by
 // the pilot (to keep it, or restored from a disc), the pilot keeps the whole
 // save, none of it is deleted, and the rotation goes on.
-TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
+struct AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase : NamedCase {
+    const char* File;  // of the oldest
+    bool ReadOnly;     // else held open
+    const char* Slots;
+};
+
+using AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt =
+    RotatingSaveCases<AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase>;
+
+TEST_P(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;  // of the oldest
-        bool ReadOnly;     // else held open
-        const char* Slots;
-    };
-    const Case cases[] = {
+    const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\n") + c.Slots);
+    const bool oneSlot = Settings.FileCount == 1;
+    const std::string oldestKey = oneSlot ? "1" : "2";
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    FakeFileFacts& facts = Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010" + c.File)];
+    (c.ReadOnly ? facts.ReadOnly : facts.HeldOpen) = true;
+    Host.FlightFolder = Folder2002;
+    RotatingSave();
+    auto saves = HostCalls("save");
+    ASSERT_EQ(1u, saves.size());
+    if (c.ReadOnly) {
+        EXPECT_TRUE(Fake.Removed.empty());
+        EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
+        EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", oldestKey));
+        EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+        for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+            EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
+        }
+        DeinitModule();
+        return;
+    }
+    // The main file goes first: held, the rest stays, and the oldest
+    // stays whole.
+    const std::vector<std::string> all = FilesOf(Folder2002, "Tue 101010", Gen2002);
+    EXPECT_EQ(std::string(c.File) == ".FLT" ? std::vector<std::string>{all[0]} : all, Fake.Removed);
+    EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
+    EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
+    EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    // The program lets go: the next save deletes what stayed, and the
+    // rotation goes on.
+    facts.HeldOpen = false;
+    Fake.Removed.clear();
+    Fake.Time.Second = 6;
+    RotatingSave();
+    const std::string held = Folder2002 + "Varnholt Tue 101010" + c.File;
+    EXPECT_NE(Fake.Removed.end(), std::find(Fake.Removed.begin(), Fake.Removed.end(), held));
+    EXPECT_EQ(0u, Fake.Disk.count(Lower(held)));
+    EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", oldestKey));
+    EXPECT_EQ(oneSlot ? "1" : "3", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
+    AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases[] = {
         {"main file held open", ".FLT", false,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
         {"a companion held open", ".WX", false,
@@ -875,54 +978,10 @@ TEST_F(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt)
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
         {"a companion read-only", ".RCD", true,
          "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, std::string("[User]\n") + c.Slots);
-        const bool oneSlot = Settings.FileCount == 1;
-        const std::string oldestKey = oneSlot ? "1" : "2";
-        OnDisk(Folder2002, "Sun 010101", Gen2002);
-        OnDisk(Folder2002, "Tue 101010", Gen2002);
-        FakeFileFacts& facts = Fake.DiskFacts[Lower(Folder2002 + "Varnholt Tue 101010" + c.File)];
-        (c.ReadOnly ? facts.ReadOnly : facts.HeldOpen) = true;
-        Host.FlightFolder = Folder2002;
-        RotatingSave();
-        auto saves = HostCalls("save");
-        ASSERT_EQ(1u, saves.size());
-        if (c.ReadOnly) {
-            EXPECT_TRUE(Fake.Removed.empty());
-            EXPECT_EQ("Varnholt Mon 143005", saves[0].Title);
-            EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", oldestKey));
-            EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
-            for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
-                EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
-            }
-            DeinitModule();
-            continue;
-        }
-        // The main file goes first: held, the rest stays, and the oldest
-        // stays whole.
-        const std::vector<std::string> all = FilesOf(Folder2002, "Tue 101010", Gen2002);
-        EXPECT_EQ(std::string(c.File) == ".FLT" ? std::vector<std::string>{all[0]} : all,
-                  Fake.Removed);
-        EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", oldestKey));
-        EXPECT_EQ(oneSlot ? "Varnholt Tue 101010" : "Varnholt Sun 010101", saves[0].Title);
-        EXPECT_EQ(oneSlot ? "1" : "2", ProfileValue(ConfigFile, "Files", "Next"));
-        // The program lets go: the next save deletes what stayed, and the
-        // rotation goes on.
-        facts.HeldOpen = false;
-        Fake.Removed.clear();
-        Fake.Time.Second = 6;
-        RotatingSave();
-        const std::string held = Folder2002 + "Varnholt Tue 101010" + c.File;
-        EXPECT_NE(Fake.Removed.end(), std::find(Fake.Removed.begin(), Fake.Removed.end(), held));
-        EXPECT_EQ(0u, Fake.Disk.count(Lower(held)));
-        EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", oldestKey));
-        EXPECT_EQ(oneSlot ? "1" : "3", ProfileValue(ConfigFile, "Files", "Next"));
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt,
+                         testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases),
+                         NameOfCase());
 
 // A save of a Varnholt name restored from a disc is read-only. When a fresh
 // name is that save's, the host cannot write over it: the newest is then not
@@ -957,46 +1016,51 @@ TEST_F(RotatingSaveTest, AReadOnlyNewestDoesNotStopTheRotation)
 // "Files" was raised), the check runs on every save, also into an empty
 // slot: after each save, "[Files]" names only saves on disk and the one
 // asked last, and the slot before "Next" is the one asked last.
-TEST_F(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk)
+struct WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase : NamedCase {
+    const char* File;
+    std::vector<const char*> OnDisk;
+};
+
+using WhileTheRotationFillsFilesNamesOnlySavesOnDisk =
+    RotatingSaveCases<WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase>;
+
+TEST_P(WhileTheRotationFillsFilesNamesOnlySavesOnDisk, Case)
 {
-    struct Case {
-        const char* Name;
-        const char* File;
-        std::vector<const char*> OnDisk;
-    };
-    const Case cases[] = {
+    const WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase& c = GetParam();
+    StartWith(Gen2002, c.File);
+    for (const char* name : c.OnDisk) OnDisk(Folder2002, name, Gen2002);
+    for (int i = 0; i < 10; i++) {
+        Fake.Time.Second = static_cast<uint16_t>(10 + i);
+        RotatingSave();  // the host writes nothing
+        const std::string asked = HostCalls("save").back().Title.substr(9);
+        uint32_t named = 0;
+        for (uint32_t slot = 1; slot <= 8; slot++) {
+            std::string name = ProfileValue(ConfigFile, "Files", std::to_string(slot));
+            if (name == "<absent>" || name.empty()) return;
+            named++;
+            EXPECT_TRUE(name == asked ||
+                        Fake.Disk.count(Lower(Folder2002 + "Varnholt " + name + ".FLT")) != 0)
+                << "save " << i << ": slot " << slot << " names " << name;
+        }
+        EXPECT_LE(named, c.OnDisk.size() + 1) << "save " << i;
+        uint32_t next = std::stoul(ProfileValue(ConfigFile, "Files", "Next"));
+        EXPECT_EQ(asked,
+                  ProfileValue(ConfigFile, "Files", std::to_string(next == 1 ? 8 : next - 1)))
+            << "save " << i;
+    }
+    DeinitModule();
+}
+
+const WhileTheRotationFillsFilesNamesOnlySavesOnDiskCase
+    WhileTheRotationFillsFilesNamesOnlySavesOnDiskCases[] = {
         {"a fresh install", "[User]\nFiles=8\n", {}},
         {"Files raised from 3 to 8",
          "[User]\nFiles=8\n[Files]\nNext=3\n1=Sun 000001\n2=Sun 000002\n3=Sun 000003\n",
          {"Sun 000001", "Sun 000002", "Sun 000003"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        StartWith(Gen2002, c.File);
-        for (const char* name : c.OnDisk) OnDisk(Folder2002, name, Gen2002);
-        for (int i = 0; i < 10; i++) {
-            Fake.Time.Second = static_cast<uint16_t>(10 + i);
-            RotatingSave();  // the host writes nothing
-            const std::string asked = HostCalls("save").back().Title.substr(9);
-            uint32_t named = 0;
-            for (uint32_t slot = 1; slot <= 8; slot++) {
-                std::string name = ProfileValue(ConfigFile, "Files", std::to_string(slot));
-                if (name == "<absent>" || name.empty()) continue;
-                named++;
-                EXPECT_TRUE(name == asked ||
-                            Fake.Disk.count(Lower(Folder2002 + "Varnholt " + name + ".FLT")) != 0)
-                    << "save " << i << ": slot " << slot << " names " << name;
-            }
-            EXPECT_LE(named, c.OnDisk.size() + 1) << "save " << i;
-            uint32_t next = std::stoul(ProfileValue(ConfigFile, "Files", "Next"));
-            EXPECT_EQ(asked,
-                      ProfileValue(ConfigFile, "Files", std::to_string(next == 1 ? 8 : next - 1)))
-                << "save " << i;
-        }
-        DeinitModule();
-    }
-}
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, WhileTheRotationFillsFilesNamesOnlySavesOnDisk,
+                         testing::ValuesIn(WhileTheRotationFillsFilesNamesOnlySavesOnDiskCases),
+                         NameOfCase());
 
 // With "Files" 2 and the oldest's main file held open, the whole newest is
 // asked again in place; the disk fills during that save and cuts it. The

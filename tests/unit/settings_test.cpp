@@ -8,8 +8,7 @@ namespace {
 
 const char* const Path = "C:\\Sim\\Varnholt.cfg";
 
-struct SettingsCase {
-    const char* Name;
+struct SettingsCase : NamedCase {
     const char* File;  // nullptr: no file
     uint32_t IntervalMs;
     uint32_t AlsoIntervalMs;
@@ -86,16 +85,6 @@ const SettingsCase Cases[] = {
      "[User]\nSaveOnGround=ye\nInterval=60\nFiles=10\n[Files]\nNext=1\n"},
 };
 
-// A case's name as GoogleTest takes it: letters, digits and underscores.
-std::string CaseName(const std::string& name)
-{
-    std::string taken = name;
-    for (char& c : taken) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return taken;
-}
-
 void PrintTo(const SettingsCase& c, std::ostream* out)
 {
     *out << c.Name;
@@ -103,7 +92,7 @@ void PrintTo(const SettingsCase& c, std::ostream* out)
 
 class SettingsFile : public ModuleTest {};
 
-class SettingsFileCase : public ModuleTest, public testing::WithParamInterface<SettingsCase> {};
+using SettingsFileCase = TableTest<ModuleTest, SettingsCase>;
 
 TEST_P(SettingsFileCase, NormalisedValuesAndTheFileWrittenBack)
 {
@@ -119,10 +108,7 @@ TEST_P(SettingsFileCase, NormalisedValuesAndTheFileWrittenBack)
     EXPECT_EQ(c.Written, ProfileText(Path));
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileCase, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<SettingsCase>& info) {
-                             return CaseName(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileCase, testing::ValuesIn(Cases), NameOfCase());
 
 // "Next" is 1-based in the file, the cursor 0-based, and no further than the
 // last slot in use.
@@ -158,8 +144,7 @@ TEST(SettingsCursor, FromNextAndTheSlotsInUse)
     }
 }
 
-struct SlotsCase {
-    const char* Name;
+struct SlotsCase : NamedCase {
     std::string File;
     std::vector<std::string> Slots;  // the first four slot names
     size_t Reads;                    // of section "Files": "Next" and the slots in use
@@ -170,7 +155,7 @@ void PrintTo(const SlotsCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-class SlotNamesInUse : public ModuleTest, public testing::WithParamInterface<SlotsCase> {};
+using SlotNamesInUse = TableTest<ModuleTest, SlotsCase>;
 
 // Only the slots in use are read, each up to its 31 characters.
 TEST_P(SlotNamesInUse, SlotNamesOfTheSlotsInUse)
@@ -191,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Mon 100000", std::string(31, 'x'), "Tue 080910", ""},
                   4},
         SlotsCase{"none in use", "[User]\nFiles=0\n[Files]\n1=Mon 100000\n", {"", "", "", ""}, 1}),
-    [](const testing::TestParamInfo<SlotsCase>& info) { return CaseName(info.param.Name); });
+    NameOfCase());
 
-class TooLongSlotName : public ModuleTest, public testing::WithParamInterface<size_t> {};
+using TooLongSlotName = TableTest<ModuleTest, size_t>;
 
 // Cut to fit its slot, a longer name would name another flight's files.
 TEST_P(TooLongSlotName, ASlotNameTooLongForItsSlotReadsAsEmpty)
@@ -234,8 +219,7 @@ TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
     EXPECT_EQ(0u, Settings.SlotCursor);
 }
 
-struct GroundCase {
-    const char* Name;
+struct GroundCase : NamedCase {
     const char* Again;
     bool SaveOnGround;
 };
@@ -245,7 +229,7 @@ void PrintTo(const GroundCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-class GroundFlagAgain : public ModuleTest, public testing::WithParamInterface<GroundCase> {};
+using GroundFlagAgain = TableTest<ModuleTest, GroundCase>;
 
 // The ground flag is off as the module loads, and a load changes it only
 // where the file has the key: loaded again without it, the flag stays.
@@ -259,13 +243,13 @@ TEST_P(GroundFlagAgain, OnlyItsKeyChangesTheGroundFlag)
     EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SettingsFile, GroundFlagAgain,
-    testing::Values(GroundCase{"without the key", "[User]\n", true},
-                    // empty is absent
-                    GroundCase{"with the key empty", "[User]\nSaveOnGround=\n", true},
-                    GroundCase{"with no", "[User]\nSaveOnGround=no\n", false}),
-    [](const testing::TestParamInfo<GroundCase>& info) { return CaseName(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(SettingsFile, GroundFlagAgain,
+                         testing::Values(GroundCase{"without the key", "[User]\n", true},
+                                         // empty is absent
+                                         GroundCase{"with the key empty", "[User]\nSaveOnGround=\n",
+                                                    true},
+                                         GroundCase{"with no", "[User]\nSaveOnGround=no\n", false}),
+                         NameOfCase());
 
 TEST_F(SettingsFile, NoPathTouchesNoFile)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "text/text.h"
@@ -43,11 +45,33 @@ TEST(Text, Numbers)
         FormatInt(text, c.first);
         EXPECT_STREQ(c.second, text);
     }
-    char two[8];
-    AppendTwoDigits(two, 5);
-    EXPECT_STREQ("05", two);
-    AppendTwoDigits(two, 123);
-    EXPECT_STREQ("123", two);
+}
+
+// At least two digits, appended whole within the buffer's size or not at
+// all; nothing is written past the size.
+TEST(Text, TwoDigits)
+{
+    struct Case {
+        const char* Before;
+        uint32_t Size;
+        uint32_t Value;
+        bool Fits;
+        const char* After;
+    };
+    const Case cases[] = {
+        {"", 8, 5, true, "05"},          {"", 8, 123, true, "123"},
+        {"Mon ", 7, 14, true, "Mon 14"}, {"Mon ", 6, 14, false, "Mon "},
+        {"ab", 5, 100, false, "ab"},     {"ab", 6, 100, true, "ab100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Before << " + " << c.Value << " in " << c.Size);
+        char buffer[16];
+        memset(buffer, '#', sizeof buffer);
+        strcpy(buffer, c.Before);
+        EXPECT_EQ(c.Fits, AppendTwoDigits(buffer, c.Size, c.Value));
+        EXPECT_STREQ(c.After, buffer);
+        for (uint32_t i = c.Size; i < sizeof buffer; i++) EXPECT_EQ('#', buffer[i]) << i;
+    }
 }
 
 TEST(Text, SearchAndCompare)

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "saving/save_check.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+const std::string Folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
+const char* const Companions[] = {".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+
+// The record of the ask is of one save; another save whose files have the
+// same facts (copied with their size and time, or written alike) is judged
+// without it. Each case holds one rule that reads the record: under the
+// record's own name the same listing is judged the other way.
+struct RecordCase : NamedCase {
+    uint64_t MainSize;  // of the save asked and of the other save alike
+    bool SameTime;      // the other save's files carry the asked save's times
+    bool Oldest;        // a whole oldest save of 100-byte files is measured against
+    bool OtherWhole;    // the other save counts as whole
+};
+
+class SaveCheckRecord : public TableTest<ModuleTest, RecordCase> {
+protected:
+    void WriteSave(const std::string& name, uint64_t mainSize)
+    {
+        WriteFakeFile(Folder + "Varnholt " + name + ".FLT", mainSize);
+        for (const char* ext : Companions) WriteFakeFile(Folder + "Varnholt " + name + ext, 100);
+    }
+
+    SaveFiles List(const std::string& name)
+    {
+        SaveFiles files;
+        ListSave(Folder.c_str(), ("Varnholt " + name).c_str(), &files);
+        return files;
+    }
+};
+
+TEST_P(SaveCheckRecord, IsOfItsOwnNameOnly)
+{
+    const RecordCase& c = GetParam();
+    Start(Gen2002);
+    WriteSave("Sun 010101", c.MainSize);
+    NoteAskAgain("Sun 010101", List("Sun 010101"));
+    WriteSave("Mon 143005", c.MainSize);
+    if (c.SameTime) {
+        for (const char* ext : {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
+            Fake.DiskFacts[Lower(Folder + "Varnholt Mon 143005" + ext)].Written =
+                Fake.DiskFacts[Lower(Folder + "Varnholt Sun 010101" + ext)].Written;
+        }
+    }
+    SaveFiles oldest = NoSaveFiles();
+    if (c.Oldest) {
+        WriteSave("Tue 101010", 100);
+        oldest = List("Tue 101010");
+    }
+    const SaveFiles other = List("Mon 143005");
+    ASSERT_EQ(OsFound, other.Answer);
+    EXPECT_EQ(c.OtherWhole, NewestSaveWhole("Mon 143005", other, oldest, Folder.c_str()));
+    EXPECT_EQ(!c.OtherWhole, NewestSaveWhole("Sun 010101", other, oldest, Folder.c_str()));
+    DeinitModule();
+}
+
+const RecordCase RecordCases[] = {
+    // Unwritten since the ask: the facts are the record's, the name is not.
+    {"unwritten since asked", 100, true, false, true},
+    // Written twice alike: short of the oldest, the shape the record's.
+    {"written twice alike", 40, false, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckRecord, testing::ValuesIn(RecordCases), NameOfCase());
+
+}  // namespace
