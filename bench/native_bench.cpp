@@ -202,9 +202,10 @@ void SaveCallsStep()
     OsCharUpper(name, static_cast<uint32_t>(strlen(name)));
     OsFileFacts facts;
     benchmark::DoNotOptimize(OsFindFile(AskedMainFile.c_str(), &facts));
-    OsWritePrivateProfileString("Files", "4", names[Turn], Config);
+    OsWritePrivateProfileString(VH_SECTION_FILES, "4", names[Turn], Config);
     SaveFlight("Varnholt Mon 143005", AutoDescription);
-    OsWritePrivateProfileString("Files", "Next", nexts[Turn], Config);
+    const SettingRow& next = SettingRows[SettingNext];
+    OsWritePrivateProfileString(next.Section, next.Key, nexts[Turn], Config);
 }
 
 void HundredSlotsReady()

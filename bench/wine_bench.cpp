@@ -411,8 +411,9 @@ SaveWork DirectSaves(const std::string& root, const DirectFiles& files, const st
         LookUp(files.Asked);
         work.Check += Seconds() - start;
         start = Seconds();
-        WritePrivateProfileStringA("Files", "4", name, config.c_str());
-        WritePrivateProfileStringA("Files", "Next", next, config.c_str());
+        WritePrivateProfileStringA(VH_SECTION_FILES, "4", name, config.c_str());
+        WritePrivateProfileStringA(SettingRows[SettingNext].Section, SettingRows[SettingNext].Key,
+                                   next, config.c_str());
         work.Files += Seconds() - start;
         *whole = *whole && newest == static_cast<int>(extensions) &&
                  oldest == static_cast<int>(extensions) && deleted == static_cast<int>(extensions);
