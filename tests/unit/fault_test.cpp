@@ -120,7 +120,6 @@ TEST_F(FaultInjection, WindowsThatGiveNothingBack)
 {
     // A module path that Windows cannot give: no root, no settings file,
     // saves in memory all the same.
-    SetUp();
     Fake.ModulePath = std::string(400, 'x');
     Start(Gen2002);
     for (uint32_t t = 1000; t <= 181000; t += 1000) TickAt(t);
@@ -132,9 +131,10 @@ TEST_F(FaultInjection, WindowsThatGiveNothingBack)
 }
 
 struct AbsentPiece {
+    HostGeneration Generation;
     const char* Name;
-    uint32_t Row;    // row left at 0, or 0 for none
-    uint32_t Table;  // table of the entry left at 0
+    uint32_t Row;    // the row of ImportTable left at 0, or 0 for none
+    uint32_t Table;  // the table of the entry left at 0
     uint32_t Entry;
     // What is left of the module's work.
     bool Registers;
@@ -142,63 +142,61 @@ struct AbsentPiece {
     bool Fixed;
 };
 
-TEST_F(FaultInjection, EveryHostPieceLeftOutInTurn)
+const AbsentPiece AbsentPieces[] = {
+    {Gen98, "state block", 0x02, 0, 0, true, false, true},
+    {Gen98, "save table", 0x03, 0, 0, true, false, false},
+    {Gen98, "save entry", 0, 0x03, 16, true, false, false},
+    {Gen98, "tick table", 0x04, 0, 0, false, true, true},
+    {Gen98, "register entry", 0, 0x04, 6, false, true, true},
+    {Gen98, "unregister entry", 0, 0x04, 7, true, true, true},
+    {Gen98, "2004 tick table, not used", 0x01, 0, 0, true, true, true},
+    {Gen98, "later save table, not used", 0x2C, 0, 0, true, true, true},
+    {Gen2002, "state block", 0x02, 0, 0, true, false, true},
+    {Gen2002, "save table", 0x2C, 0, 0, true, false, false},
+    {Gen2002, "save entry", 0, 0x2C, 14, true, false, false},
+    {Gen2002, "tick table", 0x04, 0, 0, false, true, true},
+    {Gen2002, "unregister entry", 0, 0x04, 7, true, true, true},
+    {Gen2002, "98 save table, not used", 0x03, 0, 0, true, true, true},
+    {Gen2004, "state block", 0x02, 0, 0, true, false, true},
+    {Gen2004, "save table", 0x2C, 0, 0, true, false, false},
+    {Gen2004, "save entry", 0, 0x2C, 12, true, false, false},
+    {Gen2004, "tick table", 0x01, 0, 0, false, true, true},
+    {Gen2004, "register entry", 0, 0x01, 270, false, true, true},
+    {Gen2004, "unregister entry", 0, 0x01, 271, true, true, true},
+    {Gen2004, "early tick table, not used", 0x04, 0, 0, true, true, true},
+};
+
+std::string PieceName(const testing::TestParamInfo<AbsentPiece>& info)
 {
-    struct PerGeneration {
-        HostGeneration Generation;
-        std::vector<AbsentPiece> Pieces;
-    };
-    const PerGeneration cases[] = {
-        {Gen98,
-         {{"state block", 0x02, 0, 0, true, false, true},
-          {"save table", 0x03, 0, 0, true, false, false},
-          {"save entry", 0, 0x03, 16, true, false, false},
-          {"tick table", 0x04, 0, 0, false, true, true},
-          {"register entry", 0, 0x04, 6, false, true, true},
-          {"unregister entry", 0, 0x04, 7, true, true, true},
-          {"2004 tick table, not used", 0x01, 0, 0, true, true, true},
-          {"later save table, not used", 0x2C, 0, 0, true, true, true}}},
-        {Gen2002,
-         {{"state block", 0x02, 0, 0, true, false, true},
-          {"save table", 0x2C, 0, 0, true, false, false},
-          {"save entry", 0, 0x2C, 14, true, false, false},
-          {"tick table", 0x04, 0, 0, false, true, true},
-          {"unregister entry", 0, 0x04, 7, true, true, true},
-          {"98 save table, not used", 0x03, 0, 0, true, true, true}}},
-        {Gen2004,
-         {{"state block", 0x02, 0, 0, true, false, true},
-          {"save table", 0x2C, 0, 0, true, false, false},
-          {"save entry", 0, 0x2C, 12, true, false, false},
-          {"tick table", 0x01, 0, 0, false, true, true},
-          {"register entry", 0, 0x01, 270, false, true, true},
-          {"unregister entry", 0, 0x01, 271, true, true, true},
-          {"early tick table, not used", 0x04, 0, 0, true, true, true}}},
-    };
-    for (const PerGeneration& c : cases) {
-        for (const AbsentPiece& piece : c.Pieces) {
-            SCOPED_TRACE(testing::Message() << TitleOf(c.Generation) << ", no " << piece.Name);
-            SetUp();
-            SetProfileText(ConfigFile, LifeSettings);
-            Load(c.Generation);
-            if (piece.Row != 0) ClearRow(piece.Row);
-            if (piece.Entry != 0) ClearEntry(piece.Table, piece.Entry);
-            InitModule();
-            EXPECT_EQ(piece.Registers, Module.TickRegistered);
-            for (uint32_t t = 1000; t <= 121000; t += 1000) TickAt(t);
-            DeinitModule();
-            EXPECT_EQ("", BrokenInvariant(true));
-            int rotating = 0, fixed = 0;
-            for (const FakeHostCall& call : HostCalls("save"))
-                (call.Title == "Keep" ? fixed : rotating)++;
-            EXPECT_EQ(piece.Rotating ? 12 : 0, rotating);
-            EXPECT_EQ(piece.Fixed ? 7 : 0, fixed);
-            EXPECT_TRUE(HostCalls("unexpected").empty());
-            // No save means no slot was used up.
-            if (!piece.Rotating) {
-                EXPECT_EQ(1u, Settings.SlotCursor);
-            }
-        }
+    const char* const generations[] = {"Gen98", "Gen2000", "Gen2002", "Gen2004"};
+    return std::string(generations[info.param.Generation]) + "No" + CaseName(info.param.Name);
+}
+
+using FaultInjectionPieces = TableTest<FaultInjection, AbsentPiece>;
+
+TEST_P(FaultInjectionPieces, EveryHostPieceLeftOutInTurn)
+{
+    const AbsentPiece& piece = GetParam();
+    SetProfileText(ConfigFile, LifeSettings);
+    Load(piece.Generation);
+    if (piece.Row != 0) ClearRow(piece.Row);
+    if (piece.Entry != 0) ClearEntry(piece.Table, piece.Entry);
+    InitModule();
+    EXPECT_EQ(piece.Registers, Module.TickRegistered);
+    for (uint32_t t = 1000; t <= 121000; t += 1000) TickAt(t);
+    DeinitModule();
+    EXPECT_EQ("", BrokenInvariant(true));
+    int rotating = 0, fixed = 0;
+    for (const FakeHostCall& call : HostCalls("save")) (call.Title == "Keep" ? fixed : rotating)++;
+    EXPECT_EQ(piece.Rotating ? 12 : 0, rotating);
+    EXPECT_EQ(piece.Fixed ? 7 : 0, fixed);
+    EXPECT_TRUE(HostCalls("unexpected").empty());
+    // No save means no slot was used up.
+    if (!piece.Rotating) {
+        EXPECT_EQ(1u, Settings.SlotCursor);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FaultInjectionPieces, testing::ValuesIn(AbsentPieces), PieceName);
 
 }  // namespace

@@ -45,8 +45,10 @@ class TableTest : public Fixture, public testing::WithParamInterface<Case> {
 
 class ModuleTest : public ::testing::Test {
 protected:
-    // A test that walks a table calls SetUp again for each case; each call
-    // after the first ends the case before as TearDown ends the test.
+    // A table of cases is a parameterised test (TableTest), one test a case.
+    // A sweep whose cases are known only as it runs (every platform call
+    // failed in turn) calls SetUp again for each; each call after the first
+    // ends the case before as TearDown ends the test.
     void SetUp() override;
     // Stops a module still started, then fails the test if a library load
     // was not freed.

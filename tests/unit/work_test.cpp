@@ -49,76 +49,87 @@ class CountedWork : public ModuleTest {};
 // are deleted; the new save's main file is looked up once before the ask
 // (not there); the two slot names in use are folded to capitals once each,
 // and the new name once; the folder is worked out once.
-TEST_F(CountedWork, OneRotatingSave)
+struct SaveCountCase {
+    HostGeneration Generation;
+    const char* Folder;
+    std::map<std::string, int> Calls;
+};
+
+const SaveCountCase SaveCountCases[] = {
+    {Gen98,
+     "C:\\Sim\\PILOTS\\",
+     {{"remove", 1},
+      {"FindFirstFile", 3},
+      {"FindClose", 2},
+      {"GetDiskFreeSpaceEx", 1},
+      {"CharUpperBuff", 3},
+      {"WritePrivateProfileString", 2},
+      {"GetLocalTime", 1},
+      {"host", 1}}},
+    {Gen2002,
+     "C:\\Sim\\FLIGHTS\\MYFLTS\\",
+     {{"remove", 6},
+      {"FindFirstFile", 3},
+      {"FindNextFile", 10},
+      {"FindClose", 2},
+      {"GetDiskFreeSpaceEx", 1},
+      {"CharUpperBuff", 3},
+      {"WritePrivateProfileString", 2},
+      {"GetLocalTime", 1},
+      {"host", 1}}},
+    // The 2004 folder: the documents folder, and the language library
+    // loaded, read and freed, once.
+    {Gen2004,
+     "D:\\Docs\\Flights\\",
+     {{"remove", 6},
+      {"FindFirstFile", 3},
+      {"FindNextFile", 10},
+      {"FindClose", 2},
+      {"GetDiskFreeSpaceEx", 1},
+      {"CharUpperBuff", 3},
+      {"WritePrivateProfileString", 2},
+      {"GetLocalTime", 1},
+      {"host", 1},
+      {"SHGetFolderPathA", 1},
+      {"LoadLibrary", 1},
+      {"LoadString", 1},
+      {"FreeLibrary", 1}}},
+};
+
+// Names a case of a table over the generations by its generation.
+template <typename Case>
+std::string GenerationName(const testing::TestParamInfo<Case>& info)
 {
-    struct Case {
-        HostGeneration Generation;
-        const char* Folder;
-        std::map<std::string, int> Calls;
-    };
-    const Case cases[] = {
-        {Gen98,
-         "C:\\Sim\\PILOTS\\",
-         {{"remove", 1},
-          {"FindFirstFile", 3},
-          {"FindClose", 2},
-          {"GetDiskFreeSpaceEx", 1},
-          {"CharUpperBuff", 3},
-          {"WritePrivateProfileString", 2},
-          {"GetLocalTime", 1},
-          {"host", 1}}},
-        {Gen2002,
-         "C:\\Sim\\FLIGHTS\\MYFLTS\\",
-         {{"remove", 6},
-          {"FindFirstFile", 3},
-          {"FindNextFile", 10},
-          {"FindClose", 2},
-          {"GetDiskFreeSpaceEx", 1},
-          {"CharUpperBuff", 3},
-          {"WritePrivateProfileString", 2},
-          {"GetLocalTime", 1},
-          {"host", 1}}},
-        // The 2004 folder: the documents folder, and the language library
-        // loaded, read and freed, once.
-        {Gen2004,
-         "D:\\Docs\\Flights\\",
-         {{"remove", 6},
-          {"FindFirstFile", 3},
-          {"FindNextFile", 10},
-          {"FindClose", 2},
-          {"GetDiskFreeSpaceEx", 1},
-          {"CharUpperBuff", 3},
-          {"WritePrivateProfileString", 2},
-          {"GetLocalTime", 1},
-          {"host", 1},
-          {"SHGetFolderPathA", 1},
-          {"LoadLibrary", 1},
-          {"LoadString", 1},
-          {"FreeLibrary", 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(TitleOf(c.Generation));
-        SetUp();
-        AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
-        SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n10=Sun 101000\n");
-        const bool stn = c.Generation == Gen98;
-        for (const char* name : {"Sun 101010", "Sun 101000"}) {
-            for (const char* ext : {".STN", ".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
-                if ((std::string(ext) == ".STN") == stn) {
-                    WriteFakeFile(std::string(c.Folder) + "Varnholt " + name + ext, 100);
-                }
+    return CaseName(TitleOf(info.param.Generation));
+}
+
+using CountedSave = TableTest<CountedWork, SaveCountCase>;
+
+TEST_P(CountedSave, OneRotatingSave)
+{
+    const SaveCountCase& c = GetParam();
+    AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
+    SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n10=Sun 101000\n");
+    const bool stn = c.Generation == Gen98;
+    for (const char* name : {"Sun 101010", "Sun 101000"}) {
+        for (const char* ext : {".STN", ".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
+            if ((std::string(ext) == ".STN") == stn) {
+                WriteFakeFile(std::string(c.Folder) + "Varnholt " + name + ext, 100);
             }
         }
-        Start(c.Generation);
-        Fake.Calls.clear();
-        RotatingSave();
-        EXPECT_EQ("", Over(Count(Fake.Calls), c.Calls));
-        // The save was made, and made room.
-        EXPECT_EQ(1u, HostCalls("save").size());
-        EXPECT_EQ(stn ? 1u : 6u, Fake.Removed.size());
-        DeinitModule();
     }
+    Start(c.Generation);
+    Fake.Calls.clear();
+    RotatingSave();
+    EXPECT_EQ("", Over(Count(Fake.Calls), c.Calls));
+    // The save was made, and made room.
+    EXPECT_EQ(1u, HostCalls("save").size());
+    EXPECT_EQ(stn ? 1u : 6u, Fake.Removed.size());
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CountedSave, testing::ValuesIn(SaveCountCases),
+                         GenerationName<SaveCountCase>);
 
 TEST_F(CountedWork, LoadingSettingsWithAHundredSlots)
 {
@@ -153,21 +164,26 @@ TEST_F(CountedWork, StartAndStop)
     EXPECT_EQ("", Over(Count(Fake.Calls), most, true));
 }
 
-TEST_F(CountedWork, AnIdleTickReadsTheClockAndNothingElse)
+struct IdleCase {
+    HostGeneration Generation;
+};
+
+using CountedIdleTick = TableTest<CountedWork, IdleCase>;
+
+TEST_P(CountedIdleTick, AnIdleTickReadsTheClockAndNothingElse)
 {
-    for (HostGeneration generation : {Gen2002, Gen2004}) {
-        SCOPED_TRACE(TitleOf(generation));
-        SetUp();
-        SetProfileText(ConfigFile, "[User]\nAlsoSave=Keep\n");
-        Start(generation);
-        TickAt(1000);
-        Fake.Calls.clear();
-        size_t hostCalls = Host.Calls.size();
-        for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
-        EXPECT_EQ("", Over(Count(Fake.Calls), {{"GetTickCount", 589}}));
-        EXPECT_EQ(hostCalls, Host.Calls.size());
-        DeinitModule();
-    }
+    SetProfileText(ConfigFile, "[User]\nAlsoSave=Keep\n");
+    Start(GetParam().Generation);
+    TickAt(1000);
+    Fake.Calls.clear();
+    size_t hostCalls = Host.Calls.size();
+    for (uint32_t t = 1100; t < 60000; t += 100) TickAt(t);
+    EXPECT_EQ("", Over(Count(Fake.Calls), {{"GetTickCount", 589}}));
+    EXPECT_EQ(hostCalls, Host.Calls.size());
+    DeinitModule();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CountedIdleTick, testing::Values(IdleCase{Gen2002}, IdleCase{Gen2004}),
+                         GenerationName<IdleCase>);
 
 }  // namespace
