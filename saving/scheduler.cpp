@@ -119,7 +119,8 @@ static bool TakeRunMark(uintptr_t depth)
     return true;
 }
 
-// Kept out of line, so that the idle path of OnTick needs no stack frame.
+// Kept out of line, so that the idle path of OnTick saves none of the
+// registers and reserves none of the stack that a run of the schedules needs.
 __attribute__((noinline)) static void RunSchedules()
 {
     if (!TakeRunMark(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) return;
