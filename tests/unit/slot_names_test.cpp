@@ -55,6 +55,9 @@ TEST_F(SlotNames, NamesFromTheLocalTime)
         char title[TitleSize];
         SlotTitle(title, name);
         EXPECT_EQ(std::string("Varnholt ") + c.Name, title);
+        // A title the folder refuses would never be the rotation's own: its
+        // save would be asked for and never deleted.
+        EXPECT_TRUE(FitsFlightFolder(title));
     }
 }
 
