@@ -68,4 +68,25 @@ const RecordCase RecordCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckRecord, testing::ValuesIn(RecordCases), NameOfCase());
 
+// A file is as it was only where every half of its size and of its write
+// time is: a save rewritten a whole number of 2^32 ticks of the write time
+// later differs in the high word alone. Read-only and folder tell nothing of
+// a write.
+TEST(SaveCheckFacts, EveryHalfOfTheSizeAndTheTimeCounts)
+{
+    const OsFileFacts asked = {100, 1, 200, 2, false, false};
+    uint32_t OsFileFacts::*const halves[] = {&OsFileFacts::SizeLow, &OsFileFacts::SizeHigh,
+                                             &OsFileFacts::WrittenLow, &OsFileFacts::WrittenHigh};
+    for (size_t i = 0; i < sizeof halves / sizeof halves[0]; i++) {
+        SCOPED_TRACE(testing::Message() << "half " << i);
+        OsFileFacts now = asked;
+        now.*halves[i] += 1;
+        EXPECT_FALSE(SameFacts(asked, now));
+    }
+    OsFileFacts now = asked;
+    now.ReadOnly = true;
+    now.Folder = true;
+    EXPECT_TRUE(SameFacts(asked, now));
+}
+
 }  // namespace
