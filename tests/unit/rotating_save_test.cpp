@@ -888,12 +888,13 @@ const AFreshNameInUseMovesOnBySecondsCase AFreshNameInUseMovesOnBySecondsCases[]
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AFreshNameInUseMovesOnBySeconds,
                          testing::ValuesIn(AFreshNameInUseMovesOnBySecondsCases), NameOfCase());
 
-// Ninety-nine slot names and the fixed-name title hold the hundred seconds
-// ahead: the name moves on past them all, and stays a day-and-time name.
+// The hundred slot names, the cursor's own among them, and the fixed-name
+// title hold the hundred and one seconds ahead, the most a fresh name can
+// meet: the name moves on past them all, and stays a day-and-time name.
 TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
 {
-    std::string file = "[User]\nFiles=100\nAlsoSave=Varnholt Mon 143144\n[Files]\nNext=100\n";
-    for (int i = 0; i < 99; i++) {
+    std::string file = "[User]\nFiles=100\nAlsoSave=Varnholt Mon 143145\n[Files]\nNext=100\n";
+    for (int i = 0; i < 100; i++) {
         char line[32];
         snprintf(line, sizeof line, "%d=Mon 14%02d%02d\n", i + 1, 30 + (5 + i) / 60, (5 + i) % 60);
         file += line;
@@ -901,8 +902,8 @@ TEST_F(RotatingSaveTest, AHundredNamesInUseAreAllPassed)
     StartWith(Gen2002, file);
     OnDisk(Folder2002, "Mon 143143", Gen2002);  // the newest, slot 99
     RotatingSave();
-    EXPECT_EQ("Mon 143145", ProfileValue(ConfigFile, "Files", "100"));
-    EXPECT_EQ("Varnholt Mon 143145", HostCalls("save")[0].Title);
+    EXPECT_EQ("Mon 143146", ProfileValue(ConfigFile, "Files", "100"));
+    EXPECT_EQ("Varnholt Mon 143146", HostCalls("save")[0].Title);
     DeinitModule();
 }
 

@@ -19,12 +19,14 @@ struct RecordCase : NamedCase {
     bool OtherWhole;    // the other save counts as whole
 };
 
-class SaveCheckRecord : public TableTest<ModuleTest, RecordCase> {
+class SaveCheck : public ModuleTest {
 protected:
-    void WriteSave(const std::string& name, uint64_t mainSize)
+    void WriteSave(const std::string& name, uint64_t mainSize, uint64_t companionSize = 100)
     {
         WriteFakeFile(Folder + "Varnholt " + name + ".FLT", mainSize);
-        for (const char* ext : Companions) WriteFakeFile(Folder + "Varnholt " + name + ext, 100);
+        for (const char* ext : Companions) {
+            WriteFakeFile(Folder + "Varnholt " + name + ext, companionSize);
+        }
     }
 
     SaveFiles List(const std::string& name)
@@ -34,6 +36,8 @@ protected:
         return files;
     }
 };
+
+using SaveCheckRecord = TableTest<SaveCheck, RecordCase>;
 
 TEST_P(SaveCheckRecord, IsOfItsOwnNameOnly)
 {
@@ -67,5 +71,47 @@ const RecordCase RecordCases[] = {
     {"written twice alike", 40, false, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckRecord, testing::ValuesIn(RecordCases), NameOfCase());
+
+// A short save written twice alike is the flight as it now is only with
+// every file filled: companions left empty the second time, on a volume
+// that does not answer its free space, are a save cut short, and the
+// oldest whole save stays.
+TEST_F(SaveCheck, ACompanionLeftEmptyIsNoSaveWrittenTwiceAlike)
+{
+    Start(Gen2002);
+    Fake.FreeSpaceAnswers = false;
+    WriteSave("Tue 101010", 100);
+    const SaveFiles oldest = List("Tue 101010");
+    for (uint64_t companionSize : {0, 100}) {
+        SCOPED_TRACE(testing::Message() << "companions of " << companionSize << " bytes");
+        WriteSave("Sun 010101", 40);
+        NoteAskAgain("Sun 010101", List("Sun 010101"));
+        WriteSave("Sun 010101", 40, companionSize);
+        EXPECT_EQ(companionSize != 0,
+                  NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
+    }
+    DeinitModule();
+}
+
+// A file is as it was only where every half of its size and of its write
+// time is: a save rewritten a whole number of 2^32 ticks of the write time
+// later differs in the high word alone. Read-only and folder tell nothing of
+// a write.
+TEST(SaveCheckFacts, EveryHalfOfTheSizeAndTheTimeCounts)
+{
+    const OsFileFacts asked = {100, 1, 200, 2, false, false};
+    uint32_t OsFileFacts::*const halves[] = {&OsFileFacts::SizeLow, &OsFileFacts::SizeHigh,
+                                             &OsFileFacts::WrittenLow, &OsFileFacts::WrittenHigh};
+    for (size_t i = 0; i < sizeof halves / sizeof halves[0]; i++) {
+        SCOPED_TRACE(testing::Message() << "half " << i);
+        OsFileFacts now = asked;
+        now.*halves[i] += 1;
+        EXPECT_FALSE(SameFacts(asked, now));
+    }
+    OsFileFacts now = asked;
+    now.ReadOnly = true;
+    now.Folder = true;
+    EXPECT_TRUE(SameFacts(asked, now));
+}
 
 }  // namespace
