@@ -1,5 +1,7 @@
-// Where the host keeps saved flights, per generation. The module needs it only
-// to delete the files of its own older rotating saves.
+// Where the host keeps saved flights, per generation, and the rules of the
+// file names there: the module looks in that folder only at its own rotating
+// saves (to tell whether the newest is whole, and to delete the oldest), and
+// no name becomes a path in it unless FitsFlightFolder takes it.
 #pragma once
 
 #include <stdint.h>

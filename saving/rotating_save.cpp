@@ -97,11 +97,17 @@ static bool DeleteSavedFlight(const char* name, const char* folder, const SaveFi
     return gone;
 }
 
+// The slot after slot, round the count slots in use.
+static uint32_t SlotAfter(uint32_t slot, uint32_t count)
+{
+    return slot + 1 >= count ? 0 : slot + 1;
+}
+
 // The cursor just past the slot asked last, so that the slot before "Next"
 // is always the save asked last.
 static void MoveCursorPast(uint32_t slot)
 {
-    Settings.SlotCursor = slot + 1 >= Settings.FileCount ? 0 : slot + 1;
+    Settings.SlotCursor = SlotAfter(slot, Settings.FileCount);
 }
 
 void FinishUnreturnedSave()
@@ -119,10 +125,8 @@ void FinishUnreturnedSave()
 // Records the slot's name and asks the host to save there.
 static void AskInSlot(uint32_t slot)
 {
-    char key[NumberTextSize];
-    FormatInt(key, static_cast<int32_t>(slot + 1));
     SlotTitle(RotatingTitle, NameOf(slot));
-    WriteFilesKey(Module.ConfigPath, key, NameOf(slot));
+    WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
     UnreturnedSave.Set = true;
     UnreturnedSave.Slot = slot;
     TextCopyCut(UnreturnedSave.Name, SlotNameSize, NameOf(slot));
@@ -180,7 +184,7 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
     if (CursorHoldsTheOnlySave(view, cursor, newest)) {
         newest = cursor;
         newestFiles = ListSlot(view, newest, folder);
-        cursor = cursor + 1 >= view.Count ? 0 : cursor + 1;
+        cursor = SlotAfter(cursor, view.Count);
     }
     SaveFiles oldestFiles = ListSlot(view, cursor, folder);
     if (newest != NoSlot && !NewestSaveWhole(NameOf(newest), newestFiles, oldestFiles, folder)) {

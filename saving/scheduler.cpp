@@ -47,20 +47,43 @@ static bool AdvanceClock(uint32_t tick)
     return true;
 }
 
+// Neither schedule's wait is this long: a schedule that is off.
+static const uint64_t NeverDue = ~uint64_t(0);
+
+// The wait of each schedule on the clock, NeverDue while it is off: the one
+// place that says whether a schedule runs.
+static uint64_t RotatingWait(uint64_t now)
+{
+    if (Settings.FileCount == 0) return NeverDue;
+    return ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs);
+}
+
+static uint64_t AlsoWait(uint64_t now)
+{
+    if (Settings.AlsoSaveName[0] == 0) return NeverDue;
+    return ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs);
+}
+
+// A firing is stamped half a grain early, so that the tick that comes an
+// interval later, a little early or late as the host's ticks are, finds
+// the schedule due rather than waiting a whole grain more.
+static uint64_t FiringStamp(uint64_t now)
+{
+    return now - TickGrainMs / 2;
+}
+
 static void RunRotating(uint64_t now)
 {
-    if (Settings.FileCount == 0) return;
-    if (ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs) != 0) return;
+    if (RotatingWait(now) != 0) return;
     // Stamped before the gate is asked: a refusal waits a whole interval.
-    Schedules.LastAutoTick = now - TickGrainMs / 2;
+    Schedules.LastAutoTick = FiringStamp(now);
     if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
 }
 
 static void RunAlsoSave(uint64_t now)
 {
-    if (Settings.AlsoSaveName[0] == 0) return;
-    if (ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs) != 0) return;
-    Schedules.LastAlsoTick = now - TickGrainMs / 2;
+    if (AlsoWait(now) != 0) return;
+    Schedules.LastAlsoTick = FiringStamp(now);
     AlsoSave();
 }
 
@@ -70,14 +93,10 @@ static void SettleNextCheck(uint32_t tick)
 {
     uint64_t now = Schedules.Clock;
     uint64_t wait = LongestCheckWaitMs;
-    if (Settings.FileCount != 0) {
-        uint64_t left = ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs);
-        if (left < wait) wait = left;
-    }
-    if (Settings.AlsoSaveName[0] != 0) {
-        uint64_t left = ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs);
-        if (left < wait) wait = left;
-    }
+    uint64_t rotating = RotatingWait(now);
+    uint64_t also = AlsoWait(now);
+    if (rotating < wait) wait = rotating;
+    if (also < wait) wait = also;
     Schedules.CheckedAt = tick;
     Schedules.CheckWaitMs = uint32_t(wait);
 }

@@ -8,9 +8,10 @@
 
 // Everything the schedules remember between ticks. The schedules keep their
 // time in a 64-bit clock of milliseconds, carried forward from the 32-bit tick
-// counter at each full check, so that the counter's wrap every 49.7 days, a
-// start that lies ahead of now and "not started" need no special case: a
-// schedule is due once the clock has reached its stamp plus its interval.
+// counter at each full check, so that neither the counter's wrap every 49.7
+// days nor a start that lies ahead of now needs a special case: a schedule is
+// due once the clock has reached its stamp plus its interval. Before the first
+// full check there is no clock, which the one flag Started says.
 struct ScheduleRecord {
     // The schedule clock at the last full check. Its low 32 bits are the tick
     // counter's reading then, so each check can add the unsigned 32-bit

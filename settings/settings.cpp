@@ -55,10 +55,18 @@ static void WriteNumber(const char* path, const SettingRow& row, int32_t value)
     OsWritePrivateProfileString(row.Section, row.Key, text, path);
 }
 
-void WriteFilesKey(const char* path, const char* key, const char* value)
+// The key of a slot in section "Files": its 1-based number.
+static void SlotKey(char* key, uint32_t slot)
+{
+    FormatInt(key, static_cast<int32_t>(slot + 1));
+}
+
+void WriteSlotName(const char* path, uint32_t slot, const char* name)
 {
     if (path[0] == 0) return;
-    OsWritePrivateProfileString(VH_SECTION_FILES, key, value, path);
+    char key[NumberTextSize];
+    SlotKey(key, slot);
+    OsWritePrivateProfileString(VH_SECTION_FILES, key, name, path);
 }
 
 static int32_t WrittenNumber(const SettingRow& row)
@@ -130,7 +138,7 @@ static bool LoadRow(const char* path, const SettingRow& row)
 static void ReadSlotName(const char* path, uint32_t slot)
 {
     char key[NumberTextSize];
-    FormatInt(key, static_cast<int32_t>(slot + 1));
+    SlotKey(key, slot);
     char value[SettingValueSize];
     char* name = Settings.SlotNames[slot];
     name[0] = 0;

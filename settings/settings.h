@@ -165,8 +165,9 @@ uint32_t CursorFromNext(int32_t next, uint32_t fileCount);
 // default but SaveOnGround, which only its key changes.
 void LoadSettings(const char* path);
 
-// Writes one value of section "Files"; does nothing when path is empty.
-void WriteFilesKey(const char* path, const char* key, const char* value);
+// Writes the name of slot (0-based) under its key in section "Files"; does
+// nothing when path is empty.
+void WriteSlotName(const char* path, uint32_t slot, const char* name);
 // Writes "Next", the 1-based number of Settings.SlotCursor's slot.
 void WriteSlotCursor(const char* path);
 

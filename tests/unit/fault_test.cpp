@@ -166,6 +166,11 @@ const AbsentPiece AbsentPieces[] = {
     {Gen2004, "early tick table, not used", 0x04, 0, 0, true, true, true},
 };
 
+void PrintTo(const AbsentPiece& piece, std::ostream* out)
+{
+    *out << TitleOf(piece.Generation) << ", no " << piece.Name;
+}
+
 std::string PieceName(const testing::TestParamInfo<AbsentPiece>& info)
 {
     const char* const generations[] = {"Gen98", "Gen2000", "Gen2002", "Gen2004"};

@@ -228,6 +228,11 @@ const WrapCase WrapCases[] = {
     {"half the counter", 0x80000000u, 0x80000000u, NearTheTop, 3 * Wrap + 10000, 60000},
     {"thirty days", 2592000000u, 2592000000u, NearTheTop, 3 * Wrap + 10000, 60000},
     {"the longest", 0xFFFFFFFFu - 999, 0xFFFFFFFFu - 999, NearTheTop, 2 * Wrap + 10000, 1000},
+    // The longest a file can set, "Interval=4294967", with ticks a minute
+    // apart: an elapsed time counted in 32 bits reaches it only on a tick in
+    // the counter's last 296 ms, and the save would never come.
+    {"the longest in whole seconds, minute ticks", 4294967000u, 4294967000u, NearTheTop,
+     3 * Wrap + 10000, 60000},
     // Alone, the fixed-name save's first wait, its start and an interval, is
     // longer than the counter holds. A check is still due within
     // LongestCheckWaitMs, which ticks a second apart always reach; a wait as

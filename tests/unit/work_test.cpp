@@ -96,6 +96,11 @@ const SaveCountCase SaveCountCases[] = {
       {"FreeLibrary", 1}}},
 };
 
+void PrintTo(const SaveCountCase& c, std::ostream* out)
+{
+    *out << TitleOf(c.Generation);
+}
+
 // Names a case of a table over the generations by its generation.
 template <typename Case>
 std::string GenerationName(const testing::TestParamInfo<Case>& info)
@@ -167,6 +172,11 @@ TEST_F(CountedWork, StartAndStop)
 struct IdleCase {
     HostGeneration Generation;
 };
+
+void PrintTo(const IdleCase& c, std::ostream* out)
+{
+    *out << TitleOf(c.Generation);
+}
 
 using CountedIdleTick = TableTest<CountedWork, IdleCase>;
 
