@@ -39,7 +39,8 @@ struct FakeFileFacts {
     uint64_t Written = 0;  // last-write time
     bool Folder = false;
     bool ReadOnly = false;
-    bool HeldOpen = false;  // by another program, which shares no deletion
+    bool HeldOpen = false;   // by another program, which shares no deletion
+    bool Protected = false;  // by the user's rights: its deletion is refused
 };
 
 struct FakePlatformState {

@@ -101,17 +101,17 @@ TEST_F(RotatingSaveTest, OrderOfTheWork)
     RotatingSave();
     std::vector<std::string> work;
     for (const std::string& call : Fake.Calls) {
-        if (call.rfind("remove", 0) == 0 || call.rfind("Write", 0) == 0 ||
+        if (call.rfind("DeleteFile", 0) == 0 || call.rfind("Write", 0) == 0 ||
             call.rfind("host", 0) == 0) {
             work.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
         }
     }
+    // "Next" is written ahead of the ask: a host killed inside its save
+    // leaves the slot before "Next" naming the save it was asked for.
+    const std::string deletion = "DeleteFile C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt";
     const std::vector<std::string> expected = {
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "WritePrivateProfileString Files",           "host save",
-        "WritePrivateProfileString Files",
+        deletion, deletion, deletion, deletion, deletion, deletion,
+        "WritePrivateProfileString Files", "WritePrivateProfileString Files", "host save",
     };
     EXPECT_EQ(expected, work);
     auto writes = CallsStartingWith("WritePrivateProfileString");
@@ -375,8 +375,9 @@ const char* const Whole2002 = ".FLT=100 .WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=
 // Before the oldest save goes, the newest (the slot before the cursor, the
 // one asked last) must be whole: its listing answered, its main file there,
 // a file and not empty, every file the oldest has there and filled where
-// the oldest's is, its main file at least half the oldest's, and room on the
-// volume for a whole save. While it is not whole nothing is deleted and the
+// the oldest's is, each file at least half the oldest's, and, where it lacks
+// bytes of the oldest, as much free space on the volume as it lacks (or a
+// volume that does not answer). While it is not whole nothing is deleted and the
 // host is asked to save again in the newest slot under its own name, with
 // "Next" unchanged, so the slot before "Next" is the save asked last. Only a
 // name the host cannot write over, or that is not the rotation's own, takes
@@ -391,6 +392,7 @@ struct TheOldestGoesOnlyWhenTheNewestIsWholeCase : NamedCase {
     bool VolumeAnswers = true;
     bool FolderFails = false;
     uint32_t ListingsFailingAtTheEnd = 0;
+    std::string Oldest = "";  // its files, as WriteSave takes them; "": whole, 100 bytes each
 };
 
 const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
@@ -404,7 +406,11 @@ TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
     StartWith(c.Generation, std::string("[User]\n") + c.File);
     std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
     const std::string newest = ProfileValue(ConfigFile, "Files", "1");
-    OnDisk(folder, "Tue 101010", c.Generation);
+    if (c.Oldest.empty()) {
+        OnDisk(folder, "Tue 101010", c.Generation);
+    } else {
+        WriteSave(folder, "Varnholt Tue 101010", c.Oldest);
+    }
     WriteSave(folder, "Varnholt " + newest, c.Newest);
     if (std::string(c.Name) == "newest's main file read-only") {
         // Restored from a disc: the host cannot write over it.
@@ -450,13 +456,49 @@ const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIs
     {"98: without it", Gen98, ".FLT=100", AsksAgain},
     {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
     {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
-    {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
+    // A full disk cuts a save by at most the room it lacked: the shortfall
+    // (25 bytes here) is what the volume must have free.
+    {"98: the .STN cut at three quarters, free space just under the shortfall", Gen98, ".STN=75",
+     AsksAgain, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 24},
+    {"98: the .STN cut at three quarters, free space at the shortfall", Gen98, ".STN=75", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 25},
+    // No shortfall: the disk may have filled since; the newest is whole.
+    {"newest whole, the disk full since", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0},
+    {"a companion a byte short, no free space", Gen2002,
+     ".FLT=100 .WX=99 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0},
+    {"a companion a byte short, a byte free", Gen2002,
+     ".FLT=100 .WX=99 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1},
+    {"a companion missing, free space just under its size", Gen2002,
+     ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
-    {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
-     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
-    {"just room for them", Gen2002, Whole2002, Deletes,
-     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
+    // Every file counts at half its size, rounded up.
+    {"a companion just under half the oldest's", Gen2002,
+     ".FLT=100 .WX=49 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"a companion at half the oldest's", Gen2002,
+     ".FLT=100 .WX=50 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes},
+    {"a companion just under half an odd size", Gen2002,
+     ".FLT=100 .WX=50 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=100 .WX=101 .PSS=100 .FMC=100 .ABL=100 .RCD=100"},
+    {"a companion at half an odd size", Gen2002,
+     ".FLT=100 .WX=51 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=100 .WX=101 .PSS=100 .FMC=100 .ABL=100 .RCD=100"},
+    {"a main file just under half an odd size", Gen2002, ".FLT=50 " + Others, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=101 " + Others},
     {"a volume that does not answer", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    // Without an answer the room rule is left out: a cut at half or more
+    // cannot be told from a smaller flight.
+    {"a companion cut at three quarters, a volume that does not answer", Gen2002,
+     ".FLT=100 .WX=75 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    {"a companion under half, a volume that does not answer", Gen2002,
+     ".FLT=100 .WX=40 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
     {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
