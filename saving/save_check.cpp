@@ -155,8 +155,7 @@ static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
 // that the newest lacks, one empty that is filled there, or one under half
 // its size (rounded up, so that a file of an odd size is held to the larger
 // half). Every file counts: a full disk cuts companions as well.
-static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled,
-                    const uint64_t* sizes)
+static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled, const uint64_t* sizes)
 {
     if ((found & ~newest.Found) != 0 || (filled & ~newest.Filled) != 0) return true;
     for (uint32_t i = 0; i < MaxSaveExtensions; i++) {

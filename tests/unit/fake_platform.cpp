@@ -452,6 +452,12 @@ OsDeletion OsDeleteFile(const char* path)
         // without sharing its deletion (a sharing violation).
         if (facts->second.ReadOnly || facts->second.Protected) return OsFileRefused;
         if (facts->second.HeldOpen) return OsFileHeld;
+        // Windows' "file not found": gone all the same.
+        if (facts->second.GoneBeforeDeletion) {
+            Fake.DiskFacts.erase(facts);
+            Fake.Disk.erase(file);
+            return OsFileGone;
+        }
     }
     Fake.DiskFacts.erase(file);
     Fake.Disk.erase(file);

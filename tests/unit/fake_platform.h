@@ -41,6 +41,9 @@ struct FakeFileFacts {
     bool ReadOnly = false;
     bool HeldOpen = false;   // by another program, which shares no deletion
     bool Protected = false;  // by the user's rights: its deletion is refused
+    // Removed by another program after the module listed it: its deletion
+    // finds nothing.
+    bool GoneBeforeDeletion = false;
 };
 
 struct FakePlatformState {

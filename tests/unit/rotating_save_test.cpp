@@ -110,8 +110,15 @@ TEST_F(RotatingSaveTest, OrderOfTheWork)
     // leaves the slot before "Next" naming the save it was asked for.
     const std::string deletion = "DeleteFile C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt";
     const std::vector<std::string> expected = {
-        deletion, deletion, deletion, deletion, deletion, deletion,
-        "WritePrivateProfileString Files", "WritePrivateProfileString Files", "host save",
+        deletion,
+        deletion,
+        deletion,
+        deletion,
+        deletion,
+        deletion,
+        "WritePrivateProfileString Files",
+        "WritePrivateProfileString Files",
+        "host save",
     };
     EXPECT_EQ(expected, work);
     auto writes = CallsStartingWith("WritePrivateProfileString");
@@ -1025,6 +1032,140 @@ const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt,
                          testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases),
                          NameOfCase());
+
+// Each file of the oldest that does not go is read for Windows' reason. The
+// pilot's rights protect it (access denied): the save is the pilot's, the
+// slot takes the new save and the rotation goes on; a refused main file
+// leaves every companion, a refused companion is left while the others go.
+// Another program holds it (a sharing violation): the slot keeps its name
+// and the newest is asked again in place; a held main file leaves the
+// companions, a held companion the others still go. A file already gone
+// (not found) is gone.
+struct ADeletionIsReadForItsReasonCase : NamedCase {
+    const char* Refused;            // the pilot's rights protect it; "" none
+    const char* Held;               // another program holds it open; "" none
+    const char* Gone;               // removed by someone else after the listing; "" none
+    std::vector<std::string> Left;  // of the oldest's files, in the order of FilesOf
+    bool SlotFreed;
+};
+
+using ADeletionIsReadForItsReason = RotatingSaveCases<ADeletionIsReadForItsReasonCase>;
+
+TEST_P(ADeletionIsReadForItsReason, Case)
+{
+    const ADeletionIsReadForItsReasonCase& c = GetParam();
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    const std::string oldest = Folder2002 + "Varnholt Tue 101010";
+    if (*c.Refused != 0) Fake.DiskFacts[Lower(oldest + c.Refused)].Protected = true;
+    if (*c.Held != 0) Fake.DiskFacts[Lower(oldest + c.Held)].HeldOpen = true;
+    if (*c.Gone != 0) Fake.DiskFacts[Lower(oldest + c.Gone)].GoneBeforeDeletion = true;
+    RotatingSave();
+    std::vector<std::string> left;
+    for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+        if (Fake.Disk.count(Lower(path)) != 0) left.push_back(path.substr(oldest.size()));
+    }
+    EXPECT_EQ(c.Left, left);
+    EXPECT_EQ(oldest + ".FLT", Fake.Removed.at(0)) << "the main file first";
+    EXPECT_EQ(c.SlotFreed ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(c.SlotFreed ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(c.SlotFreed ? "Varnholt Mon 143005" : "Varnholt Sun 010101",
+              HostCalls("save").at(0).Title);
+    DeinitModule();
+}
+
+const std::vector<std::string> AllSix = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+
+const ADeletionIsReadForItsReasonCase ADeletionIsReadForItsReasonCases[] = {
+    {"the main file refused", ".FLT", "", "", AllSix, true},
+    {"a companion refused", ".PSS", "", "", {".PSS"}, true},
+    {"the main file held", "", ".FLT", "", AllSix, false},
+    {"a companion held", "", ".WX", "", {".WX"}, false},
+    {"a companion refused, another held", ".PSS", ".WX", "", {".WX", ".PSS"}, false},
+    {"the main file gone already", "", "", ".FLT", {}, true},
+    {"a companion gone already", "", "", ".ABL", {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, ADeletionIsReadForItsReason,
+                         testing::ValuesIn(ADeletionIsReadForItsReasonCases), NameOfCase());
+
+// A refusal that clears costs one save: once the other program lets go, the
+// next save deletes every file that stayed, and a file the pilot's rights
+// protect is left for good while the rotation goes on past it.
+TEST_F(RotatingSaveTest, AHoldThatClearsCostsOneSave)
+{
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    const std::string oldest = Lower(Folder2002 + "Varnholt Tue 101010");
+    Fake.DiskFacts[oldest + ".wx"].HeldOpen = true;
+    Fake.DiskFacts[oldest + ".pss"].HeldOpen = true;
+    Fake.DiskFacts[oldest + ".rcd"].Protected = true;
+    Host.FlightFolder = Folder2002;
+    RotatingSave();
+    EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    Fake.DiskFacts[oldest + ".wx"].HeldOpen = false;
+    Fake.DiskFacts[oldest + ".pss"].HeldOpen = false;
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(0u, Fake.Disk.count(oldest + ".wx"));
+    EXPECT_EQ(0u, Fake.Disk.count(oldest + ".pss"));
+    EXPECT_EQ(1u, Fake.Disk.count(oldest + ".rcd"));
+    DeinitModule();
+}
+
+// The host's process killed inside a fresh save, at each point of it, after
+// the oldest went: "Next" is written before the ask, so when the host starts
+// again the save asked is the newest. Whole, it is kept and the rotation goes
+// on; written in part or not at all, it is asked again in place, and nothing
+// of it is left outside the rotation. Killed before "Next" was written, the
+// slot names a save never asked: it has no file, and takes a fresh one.
+// "Files" 3, the rotation full: slot 3 holds the oldest.
+struct AKilledHostLosesNoSaveCase : NamedCase {
+    const char* Next;     // as the kill left it; slot 2 names "Mon 143005"
+    std::string Written;  // of "Mon 143005", as WriteSave takes them
+    const char* Asked;    // at the first save after the start
+    const char* NextAfter;
+};
+
+using AKilledHostLosesNoSave = RotatingSaveCases<AKilledHostLosesNoSaveCase>;
+
+TEST_P(AKilledHostLosesNoSave, Case)
+{
+    const AKilledHostLosesNoSaveCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\nNext=") + c.Next +
+                           "\n1=Sun 010101\n2=Mon 143005\n3=Sat 000000\n");
+    OnDisk(Folder2002, "Sat 000000", Gen2002);
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    WriteSave(Folder2002, "Varnholt Mon 143005", c.Written);
+    Host.FlightFolder = Folder2002;
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ(c.Asked, HostCalls("save").at(0).Title);
+    EXPECT_EQ(c.NextAfter, ProfileValue(ConfigFile, "Files", "Next"));
+    const bool asksAgain = std::string(c.Asked) == "Varnholt Mon 143005";
+    EXPECT_EQ(asksAgain || *c.Next == '2', Fake.Removed.empty());
+    // The saves after it go on, and the save asked before the kill is not
+    // the oldest until two more have come.
+    Fake.Time.Second = 7;
+    RotatingSave();
+    for (const std::string& removed : Fake.Removed) {
+        EXPECT_EQ(std::string::npos, removed.find("Mon 143005")) << removed;
+    }
+    DeinitModule();
+}
+
+const AKilledHostLosesNoSaveCase AKilledHostLosesNoSaveCases[] = {
+    {"before \"Next\" was written", "2", "", "Varnholt Mon 143006", "3"},
+    {"before the host wrote anything", "3", "", "Varnholt Mon 143005", "3"},
+    {"after the main file", "3", ".FLT=100", "Varnholt Mon 143005", "3"},
+    {"after some companions", "3", ".FLT=100 .WX=100 .PSS=100", "Varnholt Mon 143005", "3"},
+    {"after every file", "3", Whole2002, "Varnholt Mon 143006", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AKilledHostLosesNoSave,
+                         testing::ValuesIn(AKilledHostLosesNoSaveCases), NameOfCase());
 
 // A save of a Varnholt name restored from a disc is read-only. When a fresh
 // name is that save's, the host cannot write over it: the newest is then not
