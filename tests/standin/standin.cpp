@@ -151,7 +151,17 @@ struct SaveShape {
     StandinCut CompanionCut;
     std::string CutCompanion;
     std::string DropsCompanion;
+    uint32_t CompanionPadding;  // bytes of CompanionJitter this save adds
+    uint32_t FilesWritten;      // before the host's process is killed; all: ~0
 };
+
+// Up to CompanionJitter bytes, and not the same from one save to the next.
+uint32_t CompanionPadding()
+{
+    if (Standin.CompanionJitter == 0) return 0;
+    return (Standin.Writes * 7u + static_cast<uint32_t>(Standin.Calls.size()) * 3u) %
+           (Standin.CompanionJitter + 1);
+}
 
 SaveShape ShapeOfSave(const char* title, const std::string& folder)
 {
@@ -166,7 +176,9 @@ SaveShape ShapeOfSave(const char* title, const std::string& folder)
             Standin.MainCut,
             Standin.CompanionCut,
             companion,
-            Standin.DropsCompanion};
+            Standin.DropsCompanion,
+            CompanionPadding(),
+            ~0u};
 }
 
 // A save's writes that have not landed yet: WriteLateMs, or WriteInNextSave
@@ -182,7 +194,26 @@ std::string WholeText(const SaveShape& save, const std::string& ext, bool main)
 {
     std::string text = save.Title + ext + "\n";
     if (main && text.size() < save.FlightBytes) text.resize(save.FlightBytes, '.');
+    if (!main) text.append(save.CompanionPadding, '.');
     return text;
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// On a disk of limited room, the file written over at path gives its bytes
+// back, and text is cut to the room there is.
+void TakeRoom(const std::string& path, std::string* text)
+{
+    Locked locked;
+    if (!Standin.DiskLimited) return;
+    Standin.DiskFreeBytes += FileSize(path);
+    if (text->size() > Standin.DiskFreeBytes) text->resize(Standin.DiskFreeBytes);
+    Standin.DiskFreeBytes -= text->size();
 }
 
 // False when the file is left short of its whole text, or not written.
@@ -199,6 +230,7 @@ bool WriteOneFile(const std::string& path, std::string text, StandinCut cut)
     if (cut == CutToFewBytes) text.resize(4);
     if (cut == CutToThreeQuarters) text.resize(whole * 3 / 4);
     if (cut == CutToEmpty) text.clear();
+    TakeRoom(path, &text);
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -211,9 +243,14 @@ void WriteFlightFiles(const SaveShape& save)
     MakeFolders(save.Folder);
     bool whole = true;
     std::vector<std::string> files;
+    uint32_t written = 0;
     for (const std::string& ext : StandinExtensions()) {
         if (ext == save.DropsCompanion) continue;
         files.push_back(save.Title + ext);
+        if (written++ >= save.FilesWritten) {
+            whole = false;
+            continue;
+        }
         bool main = ext == StandinExtensions()[0];
         StandinCut cut = main                       ? save.MainCut
                          : ext == save.CutCompanion ? save.CompanionCut
@@ -304,18 +341,67 @@ __attribute__((noinline)) void LeaveSaveByLongJump()
     __builtin_longjmp(TickJump, 1);
 }
 
+// The other program that keeps the disk full takes what the module's
+// deletions gave back: the save of title finds FillingLeaves bytes of room,
+// its own files' there already counted (a save written in place gives them
+// back as it writes).
+void FillTheDisk(const std::string& folder, const char* title)
+{
+    Locked locked;
+    if (!Standin.DiskLimited || !Standin.DiskFilling) return;
+    uint64_t own = 0;
+    for (const std::string& ext : StandinExtensions()) own += FileSize(folder + title + ext);
+    uint64_t room = Standin.FillingLeaves > own ? Standin.FillingLeaves - own : 0;
+    if (Standin.DiskFreeBytes > room) Standin.DiskFreeBytes = room;
+}
+
+// The files a save writes before its host is killed at kill; ~0: all.
+uint32_t FilesBeforeKill(StandinKill kill)
+{
+    uint32_t companions = static_cast<uint32_t>(StandinExtensions().size()) - 1;
+    if (kill == KillBeforeWriting) return 0;
+    if (kill == KillAfterMain) return 1;
+    if (kill == KillAfterSomeCompanions) return 1 + (companions + 1) / 2;
+    return ~0u;
+}
+
+// The host's process dies inside its save: what it wrote stays, and nothing
+// after it runs, of the host or of the module.
+__attribute__((noinline)) void KilledInSave(const char* title, const std::string& folder,
+                                            StandinKill kill)
+{
+    Standin.KillInNextSave = KillNone;
+    SaveShape save = ShapeOfSave(title, folder);
+    save.FilesWritten = FilesBeforeKill(kill);
+    if (save.FilesWritten != 0) WriteFlightFiles(save);
+    Record("killed", 0, 0, 0, nullptr, title, nullptr);
+    // No tick reaches a module whose process is gone.
+    Standin.Handler = nullptr;
+    TickJumpArmed = false;
+    __builtin_longjmp(TickJump, 1);
+}
+
 void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     if (Standin.WatchFolder) RecordDeletions();
+    bool wholeThere = StandinWholeOnDisk(title);
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
     size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
+    Standin.Calls[call].WholeThere = wholeThere;
     // The host makes its folder only when it writes there.
     std::string folder = Standin.SavesLandIn.empty() ? FlightFolderPath() : Standin.SavesLandIn;
+    FillTheDisk(folder, title);
     bool mainThere = FileExists(folder + title + StandinExtensions()[0]);
     bool writes = Standin.WriteFlightFiles;
+    if (Standin.KillInNextSave != KillNone && TickJumpArmed &&
+        std::string(title).rfind(Standin.KillSavesOf, 0) == 0) {
+        Standin.Calls[call].Wrote = writes;
+        Standin.Calls[call].MainThere = mainThere;
+        KilledInSave(title, folder, Standin.KillInNextSave);
+    }
     if (writes) WriteOrQueue(title, folder);
     {
         Locked locked;
@@ -425,18 +511,38 @@ void NoteFreeSpaceAsk(const char* path)
     Standin.FreeSpaceAskedOf = path != nullptr ? path : "";
 }
 
+// What the volume answers the module: VolumeFails, VolumeAsWindows (the
+// real volume's answer), or VolumeGives with the bytes free in *bytes.
+enum VolumeAnswer { VolumeFails, VolumeAsWindows, VolumeGives };
+
+VolumeAnswer AnswerOfVolume(uint64_t* bytes)
+{
+    Locked locked;
+    if (!Standin.VolumeAnswers) return VolumeFails;
+    if (Standin.DiskLimited) {
+        if (Standin.FreeAnswer == FreeAnswerNone) return VolumeFails;
+        *bytes = Standin.FreeAnswer == FreeAnswerWrong ? 1ull << 30 : Standin.DiskFreeBytes;
+        return VolumeGives;
+    }
+    if (!Standin.FreeSpaceSet) return VolumeAsWindows;
+    *bytes = Standin.FreeBytes;
+    return VolumeGives;
+}
+
 BOOL WINAPI HostFreeSpaceEx(const char* folder, ULARGE_INTEGER* available, ULARGE_INTEGER* total,
                             ULARGE_INTEGER* free)
 {
     NoteFreeSpaceAsk(folder);
-    if (!Standin.VolumeAnswers) {
+    uint64_t bytes = 0;
+    VolumeAnswer answer = AnswerOfVolume(&bytes);
+    if (answer == VolumeFails) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    if (!Standin.FreeSpaceSet) return GetDiskFreeSpaceExA(folder, available, total, free);
-    if (available != nullptr) available->QuadPart = Standin.FreeBytes;
-    if (total != nullptr) total->QuadPart = Standin.FreeBytes + (1ull << 30);
-    if (free != nullptr) free->QuadPart = Standin.FreeBytes;
+    if (answer == VolumeAsWindows) return GetDiskFreeSpaceExA(folder, available, total, free);
+    if (available != nullptr) available->QuadPart = bytes;
+    if (total != nullptr) total->QuadPart = bytes + (1ull << 30);
+    if (free != nullptr) free->QuadPart = bytes;
     return TRUE;
 }
 
@@ -446,19 +552,64 @@ BOOL WINAPI HostFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* byt
                           DWORD* freeClusters, DWORD* clusters)
 {
     NoteFreeSpaceAsk(root);
-    if (!Standin.VolumeAnswers) {
+    uint64_t bytes = 0;
+    VolumeAnswer answer = AnswerOfVolume(&bytes);
+    if (answer == VolumeFails) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    if (!Standin.FreeSpaceSet) {
+    if (answer == VolumeAsWindows) {
         return GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters, clusters);
     }
-    uint64_t free = Standin.FreeBytes / 4096;
+    uint64_t free = bytes / 4096;
     *sectorsPerCluster = 8;
     *bytesPerSector = 512;
     *freeClusters = free > 0x7FFFF ? 0x7FFFF : static_cast<DWORD>(free);
     *clusters = 0x7FFFF;
     return TRUE;
+}
+
+bool HoldsNoCase(const std::string& text, const std::string& part)
+{
+    std::string a = text, b = part;
+    for (char& c : a) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : b) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
+
+// The refusal Windows gives the module's deletion of path; 0: none.
+DWORD RefusalOf(const std::string& path)
+{
+    Locked locked;
+    for (StandinDeletionRefusal& refusal : Standin.Refusals) {
+        if (!HoldsNoCase(path, refusal.Of)) continue;
+        if (refusal.Times != 0 && refusal.Refused >= refusal.Times) continue;
+        refusal.Refused++;
+        return refusal.Error;
+    }
+    return 0;
+}
+
+BOOL WINAPI HostDeleteFileA(const char* path)
+{
+    {
+        Locked locked;
+        Standin.ModuleDeletions.push_back(path);
+    }
+    DWORD refusal = RefusalOf(path);
+    if (refusal != 0) {
+        SetLastError(refusal);
+        return FALSE;
+    }
+    uint64_t size = FileSize(path);
+    BOOL deleted = DeleteFileA(path);
+    DWORD error = GetLastError();
+    if (deleted) {
+        Locked locked;
+        if (Standin.DiskLimited) Standin.DiskFreeBytes += size;
+    }
+    SetLastError(error);
+    return deleted;
 }
 
 FARPROC WINAPI HostGetProcAddress(HMODULE module, const char* name)
@@ -483,6 +634,7 @@ const ImportServed Served[] = {
     {"FindFirstFileA", reinterpret_cast<void*>(HostFindFirstFileA), false},
     {"FindNextFileA", reinterpret_cast<void*>(HostFindNextFileA), false},
     {"GetDiskFreeSpaceA", reinterpret_cast<void*>(HostFreeSpace), false},
+    {"DeleteFileA", reinterpret_cast<void*>(HostDeleteFileA), false},
     {"GetProcAddress", reinterpret_cast<void*>(HostGetProcAddress), false},
 };
 
@@ -931,6 +1083,25 @@ void StandinTickOnTwoThreads(uint32_t count, uint32_t ms)
 void StandinDeinit()
 {
     Standin.Linkage->DeinitEntry();
+}
+
+bool StandinStartAfterKill()
+{
+    // A killed process runs no code of the module: its stop, its unload
+    // notice, its handler's return. Unloading here runs the loader's notice
+    // only, which the module leaves alone but for the load.
+    StandinUnload();
+    if (!StandinLoad()) return false;
+    StandinInit();
+    return true;
+}
+
+bool StandinRefusesForGood(const std::string& path)
+{
+    for (const StandinDeletionRefusal& refusal : Standin.Refusals) {
+        if (refusal.Times == 0 && HoldsNoCase(path, refusal.Of)) return true;
+    }
+    return false;
 }
 
 void StandinUnload()
