@@ -58,9 +58,9 @@ protected:
 // there, those after it left empty), or a companion the host fails to make.
 struct CutSave {
     const char* What;
-    size_t AtFile;   // the file cut: the extension's index
+    size_t AtFile;    // the file cut: the extension's index
     double Fraction;  // of that file written
-    bool Missing;    // the last companion not made; the rest whole
+    bool Missing;     // the last companion not made; the rest whole
     StandinFreeAnswer Answer;
 };
 
