@@ -12,8 +12,11 @@ struct AskedSaveRecord {
     bool Known;
     bool Failed;  // the lookup did not answer: nothing is known of the files
     char Name[SlotNameSize];
-    uint32_t Found;
+    uint32_t Found;  // the files there, as a mask of SaveFiles
     uint64_t MainSize;
+    // Every file's size, of a save asked again in place (a fresh name's one
+    // lookup knows the main file alone).
+    uint64_t Sizes[MaxSaveExtensions];
     OsFileFacts Main;
 };
 
@@ -117,6 +120,7 @@ void NoteAskAgain(const char* name, const SaveFiles& files)
     AskedSave.Failed = files.Answer == OsLookupFailed;
     AskedSave.Found = files.Found;
     AskedSave.MainSize = files.Sizes[0];
+    for (uint32_t i = 0; i < MaxSaveExtensions; i++) AskedSave.Sizes[i] = files.Sizes[i];
     AskedSave.Main = files.Main;
 }
 
@@ -192,14 +196,38 @@ static bool WrittenTwiceAlike(const char* name, const SaveFiles& newest)
            newest.Sizes[0] == asked->MainSize;
 }
 
-// What the volume says of the room the newest lacked: false when it answers
-// less free space than the shortfall, for a full disk cut the save short; a
-// volume that does not answer leaves the rule out. *answered tells which.
-static bool RoomForShortfall(const char* folder, uint64_t shortfall, bool* answered)
+// The record is of this save, asked again in place, and the host wrote every
+// file of it again at the size it had: it wrote what the flight is, not what
+// the room let it.
+static bool RewrittenAlikeInEveryFile(const char* name, const SaveFiles& newest)
 {
-    uint64_t free = 0;
-    *answered = OsGetFreeSpace(folder, &free);
-    return !*answered || free >= shortfall;
+    const AskedSaveRecord* asked = RecordOf(name);
+    if (asked == 0 || asked->Found != newest.Found || newest.Filled != newest.Found) return false;
+    for (uint32_t i = 0; i < MaxSaveExtensions; i++) {
+        if ((newest.Found & (1u << i)) != 0 && newest.Sizes[i] != asked->Sizes[i]) return false;
+    }
+    return true;
+}
+
+// A newest with every file at half the oldest's or more, which lacks more
+// bytes of it than the volume has free: a save the full disk cut, or a whole
+// one of a smaller flight on a disk that filled since. Asked again in place,
+// it counts once the host wrote it alike in every file with room left over
+// on the volume: a full disk cuts a save only by running out of room. On a
+// volume with no room at all it cannot be told from a cut save.
+static bool WholeThoughShortOfRoom(const char* name, const SaveFiles& newest, uint64_t free)
+{
+    return free != 0 && RewrittenAlikeInEveryFile(name, newest);
+}
+
+// What the volume says of the room the newest lacked: false when it answers
+// less free space than the shortfall, for a full disk may have cut the save
+// short; a volume that does not answer leaves the rule out. *answered tells
+// which, and *free what it answered.
+static bool RoomForShortfall(const char* folder, uint64_t shortfall, bool* answered, uint64_t* free)
+{
+    *answered = OsGetFreeSpace(folder, free);
+    return !*answered || *free >= shortfall;
 }
 
 static void RecordFlightShape(const SaveFiles& newest)
@@ -219,9 +247,10 @@ bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const Save
     bool isShort = ShortOf(newest, oldest.Found, oldest.Filled, oldest.Sizes);
     uint64_t shortfall = Shortfall(newest, oldest);
     bool answered = false;
+    uint64_t free = 0;
     // A newest at least the oldest's size in every file needs no question.
-    if ((isShort || shortfall != 0) && !RoomForShortfall(folder, shortfall, &answered)) {
-        return false;
+    if ((isShort || shortfall != 0) && !RoomForShortfall(folder, shortfall, &answered, &free)) {
+        if (isShort || !WholeThoughShortOfRoom(newestName, newest, free)) return false;
     }
     if (!isShort) {
         FlightShape.Set = false;

@@ -43,10 +43,13 @@ void ForgetAsk();
 // The newest save, slot name newestName, counts as whole: its listing
 // answered, its main file is there and not empty, the host wrote it since the
 // ask, and measured against the oldest save about to be deleted (none:
-// Found 0), the disk had room for a whole save and it is not short of the
-// oldest, or the host wrote it twice running alike (and so then the saves of
-// that shape after it). Asks the volume of folder its free space at most
-// once.
+// Found 0): every file the oldest has is there, filled where the oldest's is
+// and at least half its size, unless the host wrote it twice running alike
+// on a volume that answered (and so then the saves of that shape after it);
+// and where it lacks bytes of the oldest, the volume has that much free, or
+// the host wrote it again alike in every file with room left over. Asks the
+// volume of folder its free space at most once, and only when the newest
+// lacks something of the oldest.
 bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
                      const char* folder);
 

@@ -36,6 +36,7 @@ enum Fault {
     OldestMainRefused,
     OldestCompanionRefused,
     KilledInSave,
+    CompanionsVaryOnANearlyFullDisk,
     FaultCount,
 };
 
@@ -57,6 +58,7 @@ const char* const FaultNames[] = {
     "the oldest's main file refused for good",
     "a companion of the oldest refused for good",
     "the host killed while it writes",
+    "companions that vary by a few bytes on a nearly full disk",
 };
 static_assert(sizeof FaultNames / sizeof FaultNames[0] == FaultCount, "a name a fault");
 
@@ -77,6 +79,12 @@ bool Killing = false;
 // The oldest is held by another program or a listing fails: the newest may
 // be asked again in place though whole.
 bool NewestMayBeAskedAgain = false;
+// The asks over a whole save of a smaller flight left: its first save is
+// asked again once, before the host has written it twice alike.
+uint32_t SmallerFlightAsksLeft = 0;
+// Companions that vary from save to save: their next size's step.
+uint32_t CompanionStep = 0;
+bool CompanionsVary = false;
 // The first whole save the host was asked to write over when it had no
 // cause to be; empty while none.
 std::string AskedOverWhole;
@@ -116,9 +124,14 @@ void BeforeEachWrite()
     if (title == "Keep") return;
     auto main = Fake.DiskFacts.find(Lower(Folder + title + ".FLT"));
     bool smaller = main != Fake.DiskFacts.end() && main->second.Size < 50;
-    if (AskedOverWhole.empty() && IsWhole(title) && !NewestMayBeAskedAgain && !smaller) {
-        AskedOverWhole = title;
+    if (IsWhole(title) && !NewestMayBeAskedAgain) {
+        if (smaller && SmallerFlightAsksLeft > 0) {
+            SmallerFlightAsksLeft--;
+        } else if (AskedOverWhole.empty()) {
+            AskedOverWhole = title;
+        }
     }
+    if (CompanionsVary) Host.CompanionSize = 96 + (CompanionStep++ * 3) % 5;
     if (KillAfterFiles < 0) return;
     Killing = true;
     if (KillAfterFiles == 0) Host.FlightFolder.clear();
@@ -197,6 +210,8 @@ protected:
         ScannerOn = false;
         KillAfterFiles = -1;
         NewestMayBeAskedAgain = false;
+        SmallerFlightAsksLeft = 0;
+        CompanionsVary = false;
     }
 
     void StartFault(Fault fault)
@@ -226,7 +241,15 @@ protected:
             Host.FlightFolder = Elsewhere;
             R.ElsewherePhases++;
         }
-        if (fault == SmallerFlight) Host.MainSize = 40;
+        if (fault == SmallerFlight) {
+            Host.MainSize = 40;
+            SmallerFlightAsksLeft = 1;
+        }
+        // Room for what the varying companions lack, and no more.
+        if (fault == CompanionsVaryOnANearlyFullDisk) {
+            Fake.FreeSpace = 64;
+            CompanionsVary = true;
+        }
         if (fault == ClockSetBackAnHour && R.Seconds > 3600) R.Seconds -= 3600;
         if (fault == SaveNeverReturns) JumpOnce = true;
     }

@@ -107,6 +107,48 @@ const TwiceAlikeCase TwiceAlikeCases[] = {
 INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckTwiceAlike, testing::ValuesIn(TwiceAlikeCases),
                          NameOfCase());
 
+// A newest smaller than the oldest on a volume with less room than it lacks:
+// a save the full disk cut, or a whole one on a disk that filled since.
+// Asked again in place, it counts once the host wrote it alike in every file
+// with room left over; with no room at all, it cannot be told from a cut
+// save. The oldest: 100 bytes a file; the newest's main file 90.
+struct ShortOfRoomCase : NamedCase {
+    uint64_t Free;
+    bool AskedAgain;
+    uint64_t MainAfter, CompanionsAfter;  // as the host rewrote it
+    bool Whole;
+};
+
+using SaveCheckShortOfRoom = TableTest<SaveCheck, ShortOfRoomCase>;
+
+TEST_P(SaveCheckShortOfRoom, Case)
+{
+    const ShortOfRoomCase& c = GetParam();
+    Start(Gen2002);
+    Fake.FreeSpace = c.Free;
+    WriteSave("Tue 101010", 100);
+    const SaveFiles oldest = List("Tue 101010");
+    WriteSave("Sun 010101", 90);
+    if (c.AskedAgain) {
+        NoteAskAgain("Sun 010101", List("Sun 010101"));
+        WriteSave("Sun 010101", c.MainAfter, c.CompanionsAfter);
+    }
+    EXPECT_EQ(c.Whole, NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
+    DeinitModule();
+}
+
+const ShortOfRoomCase ShortOfRoomCases[] = {
+    {"free space at the shortfall", 10, false, 0, 0, true},
+    {"free space under the shortfall, not asked again", 9, false, 0, 0, false},
+    {"rewritten alike, room left over", 9, true, 90, 100, true},
+    {"rewritten alike, a byte left over", 1, true, 90, 100, true},
+    {"rewritten alike, no room left", 0, true, 90, 100, false},
+    {"the main file rewritten larger", 5, true, 93, 100, false},
+    {"a companion rewritten smaller", 5, true, 90, 99, false},
+};
+INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckShortOfRoom, testing::ValuesIn(ShortOfRoomCases),
+                         NameOfCase());
+
 // A file is as it was only where every half of its size and of its write
 // time is: a save rewritten a whole number of 2^32 ticks of the write time
 // later differs in the high word alone. Read-only and folder tell nothing of

@@ -228,9 +228,11 @@ struct FlightFault {
     std::function<void()> Start;
     std::function<void()> AfterFirstSave;  // a full disk, full once it cut one save
     std::function<void()> End;
-    // The host may be asked over a whole save while it lasts (the oldest
-    // held, a listing failing, the flight changing shape).
-    bool MayAskOverWhole = false;
+    // The saves, from its first, in which the host may be asked over a
+    // whole save: while the oldest is held or a listing fails, and one after;
+    // the first two of a flight that changed its shape, whose second save is
+    // asked again once.
+    int AskOverWholeSaves = 0;
 };
 
 // A long flight in every generation, through every fault the stand-in host
@@ -244,10 +246,10 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
         Standin.FlightBytes = 4000;
         const std::string elsewhere = ElsewhereFolder();
         auto none = [] {};
-        // An honest full disk: less room than any cut save lacks.
+        // An honest full disk: it cut the save, and has no room left.
         auto fullDisk = [] {
             Standin.FreeSpaceSet = true;
-            Standin.FreeBytes = 3;
+            Standin.FreeBytes = 0;
         };
         auto roomAgain = [] {
             Standin.MainCut = CutNone;
@@ -302,27 +304,27 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                  if (!oldest().empty())
                      StandinHoldOpen(folder_ + "Varnholt " + oldest() + MainExtension());
              },
-             none, [] { StandinReleaseHeld(); }, true},
+             none, [] { StandinReleaseHeld(); }, 3},
             {"one lookup of the newest failing", 1,
              [&] {
                  Standin.FailLookupsOf = newest();
                  Standin.FailFirstLookups = 1;
                  Standin.LookupError = ERROR_NETNAME_DELETED;
              },
-             none, [] { Standin.FailFirstLookups = 0; }, true},
+             none, [] { Standin.FailFirstLookups = 0; }, 2},
             {"the newest's listing failing midway", 1,
              [&] {
                  Standin.FailLookupsOf = newest();
                  Standin.FailNextLookups = 1;
                  Standin.LookupError = ERROR_BAD_NETPATH;
              },
-             none, [] { Standin.FailNextLookups = 0; }, true},
+             none, [] { Standin.FailNextLookups = 0; }, 2},
             {"a share that fails every lookup", 2,
              [] {
                  Standin.FailLookupsOf.clear();
                  Standin.LookupsFail = true;
              },
-             none, [] { Standin.LookupsFail = false; }, true},
+             none, [] { Standin.LookupsFail = false; }, 3},
             // Windows answers access denied for a file the user's rights
             // protect, which Wine run as root would delete: the stand-in
             // refuses it as Windows does.
@@ -347,7 +349,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                      Standin.Refusals.push_back(
                          {"Varnholt " + oldest() + MainExtension(), ERROR_SHARING_VIOLATION, 1, 0});
              },
-             none, none, true},
+             none, none, 2},
             {"a disk another program keeps full", 3,
              [] {
                  Standin.DiskLimited = true;
@@ -381,7 +383,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
              [] { Standin.TickInsideSaveMs = 0; }},
             {"a smaller or larger flight loaded", 3,
              [] { Standin.FlightBytes = Standin.FlightBytes == 4000 ? 1000 : 4000; }, none, none,
-             true},
+             2},
             {"a companion no longer written, or written again", 3,
              [] {
                  Standin.DropsCompanion =
@@ -389,7 +391,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                          ? StandinExtensions()[1]
                          : "";
              },
-             none, none, true},
+             none, none, 2},
             {"the oldest restored read-only from a disc", 2,
              [&] {
                  if (!oldest().empty()) StandinMakeReadOnly("Varnholt " + oldest());
@@ -406,9 +408,10 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                 fault.Start();
                 if (std::string(fault.What) == "the host restarted") audit.JustStarted = true;
                 audit.CauseLasts = true;
-                audit.MayAskOverWhole = fault.MayAskOverWhole;
+                int askOverWhole = fault.AskOverWholeSaves;
                 for (int i = 0; i < fault.Saves; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " of the fault");
+                    audit.MayAskOverWhole = askOverWhole-- > 0;
                     AuditedSave(&audit);
                     if (i == 0) fault.AfterFirstSave();
                     // The fixed-name save starts again later with the host.
@@ -416,13 +419,11 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                         audit.JustStarted = true;
                 }
                 fault.End();
-                // Asked again once more, after the cause is gone.
-                audit.MayAskOverWhole = fault.MayAskOverWhole;
                 for (int i = 0; i < 2; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " after the fault");
                     audit.CauseLasts = StandinWritesPending() != 0;
+                    audit.MayAskOverWhole = askOverWhole-- > 0;
                     AuditedSave(&audit);
-                    audit.MayAskOverWhole = false;
                 }
             }
         }

@@ -175,6 +175,7 @@ struct ChangingFlight {
     int32_t Growth;       // bytes more at each save after that
     uint32_t Jitter;      // of the companions
     uint32_t Held;        // saves asked again in place, at most
+    int BackAt = -1;      // the save from which the flight is as before
 };
 
 const ChangingFlight ChangingFlights[] = {
@@ -182,6 +183,10 @@ const ChangingFlight ChangingFlights[] = {
     {"a flight a quarter the size loaded", FlightBytes / 4, 0, 0, 1},
     {"a growing flight", FlightBytes + 10, 10, 0, 0},
     {"companions a few bytes longer or shorter", FlightBytes, 0, 4, 0},
+    // Grown by more than the disk then has free, and back: once the grown
+    // save is the oldest, the newest lacks more of it than there is room.
+    // Asked again once, alike in every file with room left over, it counts.
+    {"a flight grown for one save, then as before", FlightBytes + 300, 0, 0, 1, 1},
 };
 
 TEST_F(FullDisk, AFlightThatChangesKeepsTheRotationMovingOnANearlyFullDisk)
@@ -198,7 +203,10 @@ TEST_F(FullDisk, AFlightThatChangesKeepsTheRotationMovingOnANearlyFullDisk)
             std::vector<std::string> names;
             uint32_t held = 0;
             for (int i = 0; i < 8; i++) {
-                audit.MayAskOverWhole = change.Held != 0 && i < 2;
+                if (i == change.BackAt) Standin.FlightBytes = FlightBytes;
+                // The module cannot tell such a newest from one cut short
+                // until the host has written it again.
+                audit.MayAskOverWhole = change.Held != 0;
                 names.push_back(AuditedSave(&audit));
                 if (i > 0 && names[i] == names[i - 1]) held++;
                 Standin.FlightBytes += change.Growth;

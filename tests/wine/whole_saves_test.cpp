@@ -58,9 +58,9 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
             Standin.FreeSpaceEx = disk.FreeSpaceEx;
             audit.CauseLasts = true;
             const std::string partial = AuditedSave(&audit);
-            // Honest: less room than any of the cut saves lacks.
+            // Honest: a full disk cut the save, and has no room left.
             Standin.FreeSpaceSet = true;
-            Standin.FreeBytes = 3;
+            Standin.FreeBytes = 0;
             Standin.VolumeAnswers = disk.VolumeAnswers;
             for (int i = 0; i < 5; i++) {
                 SCOPED_TRACE("partial save " + std::to_string(i + 2));
