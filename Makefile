@@ -105,13 +105,16 @@ test-win32: win32 ## the real DLL under Wine, the package and the demo checks
 	    ctest --preset win32 -j $(JOBS) $(call junit,win32)
 # A flight replayed in accelerated time, with the real DLL in the stand-in
 # simulator under Wine. Everything it writes stays in build/demo/.
+# DEMO_ARGS are more of the stand-in's options, such as
+# DEMO_ARGS='--fail empty --fail-from 1:30 --fail-until 2:50' (standin --help).
 DEMO := $(BUILD)/demo
+DEMO_ARGS :=
 demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 	@mkdir -p $(DEMO)
 	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
 	    --generation 2004 --root $(abspath $(DEMO))/root \
-	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
+	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20 $(DEMO_ARGS)
 
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.
 dist: win32 ## the release package build/dist/Varnholt-<version>.zip

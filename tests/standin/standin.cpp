@@ -4,7 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <errno.h>
+
 #include <algorithm>
+#include <set>
 
 StandinHost Standin;
 
@@ -281,14 +284,48 @@ void TickInsideSave(const char* title)
     Standin.Calls[save].TitleAfterInnerTick.assign(title, strnlen(title, 1024));
 }
 
-void RecordDeletions()
+// The paths the module deleted since the flight folder was last listed, in
+// capitals: Windows takes a name in any case for the same file.
+std::set<std::string> ModuleDeleted;
+// The flight folder as listed at the load, worked out once: in 2004 it takes
+// a look into the language library.
+std::string WatchedFolder;
+
+std::string Capitals(std::string path)
 {
-    std::vector<std::string> now = ListFolder(StandinFlightFolder());
-    for (const std::string& name : Standin.Listing) {
-        if (!std::binary_search(now.begin(), now.end(), name)) {
-            Record("deleted", 0, 0, 0, nullptr, name.c_str(), nullptr);
-        }
-    }
+    CharUpperBuffA(&path[0], static_cast<DWORD>(path.size()));
+    return path;
+}
+
+// A deletion the module made through Windows, recorded as it returns; the
+// record is the file's name, and its whole path as the module gave it.
+void NoteModuleDeletion(const char* path, bool deleted)
+{
+    if (!Standin.WatchFolder || path == nullptr || !deleted) return;
+    const char* name = strrchr(path, '\\');
+    Record("deleted", 0, 0, 0, nullptr, name != nullptr ? name + 1 : path, path);
+    Locked locked;
+    ModuleDeleted.insert(Capitals(path));
+}
+
+// The module's own deletions, both ways its builds make them: Windows'
+// DeleteFileA and the C runtime's remove.
+BOOL WINAPI HostDeleteFileA(const char* path)
+{
+    BOOL deleted = DeleteFileA(path);
+    DWORD error = GetLastError();
+    NoteModuleDeletion(path, deleted != 0);
+    SetLastError(error);
+    return deleted;
+}
+
+int __cdecl HostRemove(const char* path)
+{
+    int result = remove(path);
+    int error = errno;
+    NoteModuleDeletion(path, result == 0);
+    errno = error;
+    return result;
 }
 
 // The host's tick, while StandinTick is in the module's handler: where a save
@@ -308,7 +345,7 @@ void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    if (Standin.WatchFolder) RecordDeletions();
+    if (Standin.WatchFolder) StandinNoteRemovals();
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
     size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
@@ -329,7 +366,7 @@ void __stdcall Save(const char* title, const char* description)
         KeptDescription = description;
         KeptCall = call;
     }
-    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
+    if (Standin.WatchFolder) Standin.Listing = ListFolder(WatchedFolder);
     QueryPerformanceCounter(&end);
     Standin.SaveCounts += end.QuadPart - start.QuadPart;
     if (Standin.LongJumpFromSave && TickJumpArmed) LeaveSaveByLongJump();
@@ -469,9 +506,9 @@ FARPROC WINAPI HostGetProcAddress(HMODULE module, const char* name)
     return GetProcAddress(module, name);
 }
 
-// The host's hold on the module's clock, its lookups in the flight folder and
-// its questions of the volume: its import table entries for these kernel
-// calls are pointed at the host's own.
+// The host's hold on the module's clock, its lookups in the flight folder,
+// its questions of the volume and its deletions: its import table entries
+// for these calls are pointed at the host's own.
 struct ImportServed {
     const char* Name;
     void* Host;
@@ -484,6 +521,8 @@ const ImportServed Served[] = {
     {"FindNextFileA", reinterpret_cast<void*>(HostFindNextFileA), false},
     {"GetDiskFreeSpaceA", reinterpret_cast<void*>(HostFreeSpace), false},
     {"GetProcAddress", reinterpret_cast<void*>(HostGetProcAddress), false},
+    {"DeleteFileA", reinterpret_cast<void*>(HostDeleteFileA), false},
+    {"remove", reinterpret_cast<void*>(HostRemove), false},
 };
 
 // Answers whether both clock entries were patched.
@@ -497,7 +536,9 @@ bool PatchImports(HMODULE module)
     auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
     int clocks = 0;
     for (; desc->Name != 0; desc++) {
-        if (_stricmp(reinterpret_cast<char*>(base + desc->Name), "KERNEL32.dll") != 0) continue;
+        const char* library = reinterpret_cast<char*>(base + desc->Name);
+        if (_stricmp(library, "KERNEL32.dll") != 0 && _stricmp(library, "msvcrt.dll") != 0)
+            continue;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
         for (; names->u1.AddressOfData != 0; names++, slots++) {
@@ -770,7 +811,10 @@ bool StandinLoad()
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
     Standin.ClockPatched = Standin.PatchClockOnLoad && PatchImports(Standin.Module);
     FillImportTable();
-    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
+    if (Standin.WatchFolder) {
+        WatchedFolder = StandinFlightFolder();
+        Standin.Listing = ListFolder(WatchedFolder);
+    }
     return true;
 }
 
@@ -996,6 +1040,25 @@ std::vector<StandinCall> StandinCalls(const std::string& name)
         if (call.Name == name) out.push_back(call);
     }
     return out;
+}
+
+void StandinNoteRemovals()
+{
+    // Watched from the load on: before it, nothing was listed.
+    if (!Standin.WatchFolder || WatchedFolder.empty()) return;
+    const std::string& folder = WatchedFolder;
+    std::vector<std::string> now = ListFolder(folder);
+    std::set<std::string> byModule;
+    {
+        Locked locked;
+        byModule.swap(ModuleDeleted);
+    }
+    for (const std::string& name : Standin.Listing) {
+        if (std::binary_search(now.begin(), now.end(), name)) continue;
+        if (byModule.count(Capitals(folder + name)) != 0) continue;
+        Record("removed", 0, 0, 0, nullptr, name.c_str(), (folder + name).c_str());
+    }
+    Standin.Listing = now;
 }
 
 size_t StandinWritesPending()
