@@ -134,6 +134,8 @@ bench: win32 bench-build ## speed, as ratios beside goals (docs/performance.md)
 	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(WIN32))/wineprefix $(WIN32)/wine_bench.exe
 	@echo
+	@echo "The DLL's size and writable data, each beside its goal, and its imports"
+	@echo "(tests/wine/check-dll.sh; the allowed imports are tests/wine/dll-imports.txt):"
 	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt
 
 clean: ## removes build/

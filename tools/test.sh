@@ -20,11 +20,11 @@ failed=0
 # minute or more before their verdict ends the line.
 doing() {
     case $1 in
-        format) echo "the sources' layout checked" ;;
-        native) echo "the unit tests built and run" ;;
-        asan) echo "the unit tests built and run under ASan and UBSan" ;;
-        fuzz) echo "the fuzz target built, then a minute of fuzzing" ;;
-        win32) echo "the DLL and the Windows tests built, then run under Wine" ;;
+        format) echo "the sources' layout" ;;
+        native) echo "build, unit tests" ;;
+        asan) echo "build, unit tests under ASan+UBSan" ;;
+        fuzz) echo "build, a minute of fuzzing" ;;
+        win32) echo "build, the DLL under Wine, package" ;;
         *) echo "make test-$1" ;;
     esac
 }

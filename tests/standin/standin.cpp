@@ -842,9 +842,14 @@ bool StandinLoadWithin(uint32_t waitMs, bool* hung)
     return loaded && !*hung;
 }
 
+// Without a loaded module (the window or the load failed, and a test's
+// ASSERT in a helper returned only from the helper) there is nothing to
+// start or stop: the test fails on its own assertion, and the program goes
+// on to the next test and writes its log, instead of ending in a page fault
+// that loses both.
 void StandinInit()
 {
-    Standin.Linkage->InitEntry();
+    if (Standin.Linkage != nullptr) Standin.Linkage->InitEntry();
 }
 
 SYSTEMTIME StandinTimeAfter(SYSTEMTIME t, int64_t ms)
@@ -974,7 +979,7 @@ void StandinTickOnTwoThreads(uint32_t count, uint32_t ms)
 
 void StandinDeinit()
 {
-    Standin.Linkage->DeinitEntry();
+    if (Standin.Linkage != nullptr) Standin.Linkage->DeinitEntry();
 }
 
 void StandinUnload()
