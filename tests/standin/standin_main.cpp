@@ -352,6 +352,29 @@ void CutMainFile(const std::string& folder, const std::string& title)
     CloseHandle(file);
 }
 
+// What the host's saves leave while they fail as --fail says.
+std::string FailingText(const FailingSaves& fail)
+{
+    const std::vector<std::string> ext = StandinExtensions();
+    char text[96];
+    switch (fail.Kind) {
+    case FailNothing:
+        return "no files written";
+    case FailEmpty:
+        return "files written empty";
+    case FailCut:
+        snprintf(text, sizeof text, "%s cut to %u%%", ext[0].c_str(), fail.Value);
+        return text;
+    case FailNoCompanion:
+        return "no " + (ext.size() > 1 ? ext[1] : std::string("companion")) + " written";
+    case FailLate:
+        snprintf(text, sizeof text, "files to come %u s late", fail.Value);
+        return text;
+    default:
+        return "";
+    }
+}
+
 // The host's saves as --fail has them at flight time at; the first tick of
 // each change says so.
 void ApplyFailing(const FailingSaves& fail, uint32_t at)
@@ -362,29 +385,7 @@ void ApplyFailing(const FailingSaves& fail, uint32_t at)
     CutPercentNow = failing && fail.Kind == FailCut ? fail.Value : 100;
     Standin.CompanionCut = failing && fail.Kind == FailNoCompanion ? CutMissing : CutNone;
     Standin.WriteLateMs = failing && fail.Kind == FailLate ? fail.Value * 1000 : 0;
-    std::string now;
-    if (failing) {
-        char text[96];
-        const std::vector<std::string> ext = StandinExtensions();
-        switch (fail.Kind) {
-        case FailNothing:
-            snprintf(text, sizeof text, "no files written");
-            break;
-        case FailEmpty:
-            snprintf(text, sizeof text, "files written empty");
-            break;
-        case FailCut:
-            snprintf(text, sizeof text, "%s cut to %u%%", ext[0].c_str(), fail.Value);
-            break;
-        case FailNoCompanion:
-            snprintf(text, sizeof text, "no %s written", ext.size() > 1 ? ext[1].c_str() : "?");
-            break;
-        default:
-            snprintf(text, sizeof text, "files to come %u s late", fail.Value);
-            break;
-        }
-        now = text;
-    }
+    const std::string now = failing ? FailingText(fail) : "";
     if (now == FailingNow) return;
     if (now.empty()) {
         printf("%s   saves     the simulator's saves are whole again\n", Clock(at).c_str());
