@@ -119,12 +119,13 @@ void RotatingSaveStep()
 // on disk: the flight folder worked out afresh (the documents folder, and
 // the host's language library loaded, read and freed); the ten slot names
 // folded to capitals once; the newest save and the oldest each read in one
-// listing of the folder; the volume asked its free space; the oldest's six
-// files removed; the clock read and the new name folded once; the slot's
-// new name written; the new save's main file looked up before the ask (not
-// there yet); the host asked to save; and the cursor written. The paths,
+// listing of the folder (the newest lacks nothing of the oldest: the volume
+// is not asked its free space); the oldest's six files deleted; the clock
+// read and the new name folded once; the new save's main file looked up
+// (not there yet); the slot's new name and the cursor written; and the host
+// asked to save. The paths,
 // names and values are made beforehand, so that only the calls are timed.
-// The host's save writes the six files the next step lists and removes, and
+// The host's save writes the six files the next step lists and deletes, and
 // the newest save stays on disk, as in flight.
 const char* const Extensions[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
 std::vector<std::string> OldSaveFiles;
@@ -191,9 +192,7 @@ void SaveCallsStep()
     FoldSlotNames();
     benchmark::DoNotOptimize(ListedBytes(NewestPattern));
     benchmark::DoNotOptimize(ListedBytes(OldestPattern));
-    uint64_t free = 0;
-    benchmark::DoNotOptimize(OsGetFreeSpace(FlightFolder.c_str(), &free));
-    for (const std::string& path : OldSaveFiles) OsRemoveFile(path.c_str());
+    for (const std::string& path : OldSaveFiles) OsDeleteFile(path.c_str());
     OsLocalTime time;
     OsGetLocalTime(&time);
     Turn ^= 1;
@@ -203,9 +202,9 @@ void SaveCallsStep()
     OsFileFacts facts;
     benchmark::DoNotOptimize(OsFindFile(AskedMainFile.c_str(), &facts));
     OsWritePrivateProfileString(VH_SECTION_FILES, "4", names[Turn], Config);
-    SaveFlight("Varnholt Mon 143005", AutoDescription);
     const SettingRow& next = SettingRows[SettingNext];
     OsWritePrivateProfileString(next.Section, next.Key, nexts[Turn], Config);
+    SaveFlight("Varnholt Mon 143005", AutoDescription);
 }
 
 void HundredSlotsReady()

@@ -9,9 +9,10 @@
 //     generation is meant to do: read the clock and take the run mark, work
 //     the flight folder out afresh (the documents folder, the host's
 //     language library), read the newest save and the oldest in one listing
-//     each, ask the volume's free space, delete the oldest's six files, fold
-//     the slot names and the new name, look the new save's main file up and
-//     make two profile writes.
+//     each (the newest lacks nothing of the oldest, so the volume is not
+//     asked its free space), delete the oldest's six files, fold the slot
+//     names and the new name, look the new save's main file up and make two
+//     profile writes.
 // The machines are shared and noisy: in every round the module's work and
 // its base run side by side, in turns first, and the verdict comes from the
 // rounds' ratios as bench/ratios.h tells. Nothing here fails on a time; the
@@ -243,7 +244,7 @@ int StartWithAHundredSlots(const std::string& root)
 struct SaveWork {
     double Documents = 0;  // the documents folder, through SHFolder.DLL
     double Language = 0;   // the language library: load, one string, free
-    double Check = 0;      // two listings, the free space, one lookup, the foldings
+    double Check = 0;      // two listings, one lookup, the foldings
     double Files = 0;      // six deletions, two profile writes, the clocks and the run mark
     void Add(const SaveWork& more)
     {
@@ -294,20 +295,6 @@ int ListSave(const std::string& stem)
     Sink = GetLastError() + bytes;
     FindClose(find);
     return files;
-}
-
-typedef BOOL(WINAPI* FreeSpaceExFn)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
-
-// The free space the caller may use on the folder's volume, through
-// GetDiskFreeSpaceExA found at run time, as the module asks it.
-void AskFreeSpace(const std::string& folder)
-{
-    auto spaceEx = reinterpret_cast<FreeSpaceExFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetDiskFreeSpaceExA")));
-    ULARGE_INTEGER available, total, free;
-    if (spaceEx != nullptr && spaceEx(folder.c_str(), &available, &total, &free)) {
-        Sink = available.LowPart;
-    }
 }
 
 void LookUp(const std::string& path)
@@ -396,12 +383,11 @@ SaveWork DirectSaves(const std::string& root, const DirectFiles& files, const st
         FoldSlotNames();
         int newest = ListSave(files.Newest);
         int oldest = ListSave(files.Oldest);
-        AskFreeSpace(files.Folder);
         work.Check += Seconds() - start;
         start = Seconds();
         int deleted = 0;
         for (const std::string& ext : StandinExtensions()) {
-            deleted += remove((files.Oldest + ext).c_str()) == 0;
+            deleted += DeleteFileA((files.Oldest + ext).c_str()) != 0;
         }
         SYSTEMTIME time;
         GetLocalTime(&time);
@@ -526,7 +512,7 @@ int RotatingSaves(const std::string& root)
                printf("  of which, on average:\n");
                Line("  the documents folder (SHGetFolderPathA)", parts.Documents * each, "us");
                Line("  the language library (load, string, free)", parts.Language * each, "us");
-               Line("  two listings, free space, a lookup, foldings", parts.Check * each, "us");
+               Line("  two listings, a lookup, foldings", parts.Check * each, "us");
                Line("  six deletions, two profile writes, the clocks", parts.Files * each, "us");
            });
     return 0;

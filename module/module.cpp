@@ -62,9 +62,6 @@ void VH_STDCALL InitModule()
     // New settings: the schedules are worked out afresh on the next tick,
     // not when the old settings would have had them due.
     ForgetNextCheck();
-    // "Next" as the file has it may not yet be past a save the host never
-    // returned from.
-    FinishUnreturnedSave();
     ClearRunMark();
     // A second start must not load the library twice and lose a handle.
     if (Module.ShellFolderLib == 0) LoadShellFolderLib();
@@ -73,7 +70,6 @@ void VH_STDCALL InitModule()
 
 void VH_STDCALL DeinitModule()
 {
-    FinishUnreturnedSave();
     ClearRunMark();
     if (Module.TickRegistered) {
         UnregisterTick(OnTick);

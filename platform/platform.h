@@ -86,8 +86,14 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size);
 // answer that it took all length characters; text is then not to be used.
 bool OsCharUpper(char* text, uint32_t length);
 
-// C runtime file removal: true when the file went away.
-bool OsRemoveFile(const char* path);
+// What became of a file DeleteFileA was asked to delete, by the reason
+// GetLastError gives when it refused. Windows' "file not found" and "path
+// not found" are OsFileGone; "access denied" (a read-only file, or one the
+// user's rights protect) is OsFileRefused; anything else (a sharing
+// violation: another program holds the file open) is OsFileHeld, a
+// refusal that may clear.
+enum OsDeletion { OsFileGone, OsFileRefused, OsFileHeld };
+OsDeletion OsDeleteFile(const char* path);
 
 // What the directory says of one file: its size and last-write time (UTC),
 // each as Windows gives it in two 32-bit halves, whether it is read-only, and

@@ -1,7 +1,6 @@
 // The Windows side of the platform seam, and the only file of the module that
 // includes <windows.h>. Each call goes through the module's import table, so a
 // host (or a test host) that patches an entry there sees the call.
-#include <stdio.h>
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -148,9 +147,12 @@ int OsLoadString(OsModule module, uint32_t id, char* text, int size)
     return LoadStringA(static_cast<HINSTANCE>(module), id, text, size);
 }
 
-bool OsRemoveFile(const char* path)
+OsDeletion OsDeleteFile(const char* path)
 {
-    return remove(path) == 0;
+    if (DeleteFileA(path)) return OsFileGone;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OsFileGone;
+    return error == ERROR_ACCESS_DENIED ? OsFileRefused : OsFileHeld;
 }
 
 bool OsCharUpper(char* text, uint32_t length)

@@ -19,23 +19,9 @@ char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
 // until the next rotating save.
 static char RotatingTitle[TitleSize];
 
-// A save whose host call has not returned. A host whose save is left by a
-// long jump, or by an exception its own loop catches, never returns into the
-// module, and "Next" is never moved past the slot asked: the next save moves
-// it on as that one would have, rather than take the save asked last for the
-// oldest and delete it.
-struct UnreturnedSaveRecord {
-    bool Set;
-    uint32_t Slot;
-    char Name[SlotNameSize];
-};
-
-static UnreturnedSaveRecord UnreturnedSave;
-
 void ResetRotatingSave()
 {
     RotatingTitle[0] = 0;
-    UnreturnedSave = UnreturnedSaveRecord();
     ResetSaveCheck();
     // The host is given a writable buffer and may have written into it.
     TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
@@ -76,23 +62,34 @@ static uint32_t NewestSlot(const SlotView& view, uint32_t cursor)
     return NoSlot;
 }
 
-// Deletes the files the listing found of the save of name. False when one of
-// them did not go (another program holds it open) or the listing did not
-// finish: the deletion is to be tried again.
-// The main file goes first: where it stays, nothing else is deleted, so the
-// oldest stays whole until it can go whole.
+// Deletes one file of the save of name; what became of it.
+static OsDeletion DeleteSaveFile(const char* name, const char* folder, uint32_t extension)
+{
+    char path[FlightPathSize];
+    if (!SlotFilePath(path, folder, name, SaveExtensions()[extension])) return OsFileHeld;
+    return OsDeleteFile(path);
+}
+
+// Deletes the files the listing found of the save of name, the main file
+// first. False when one is held (another program has it open) or the
+// listing did not finish: the slot keeps its name and the deletion is tried
+// again at the next save. A main file that stays leaves the companions
+// alone, so that the oldest stays whole until it can go whole (with two
+// slots it is the one whole save while the newest is asked again); after
+// it, every companion is tried, so that a hold that clears costs one save,
+// not one a file. A file Windows refuses for good (access denied: read-only,
+// or the pilot's rights protect it) is the pilot's, and its slot is free for
+// the new save: a refused main file leaves the save whole, a refused
+// companion is left while the others go.
 static bool DeleteSavedFlight(const char* name, const char* folder, const SaveFiles& files)
 {
     if (files.Answer == OsLookupFailed) return false;
     bool gone = true;
-    const char* const* extensions = SaveExtensions();
-    for (uint32_t i = 0; extensions[i] != 0; i++) {
+    for (uint32_t i = 0; SaveExtensions()[i] != 0; i++) {
         if ((files.Found & (1u << i)) == 0) continue;
-        char path[FlightPathSize];
-        if (!SlotFilePath(path, folder, name, extensions[i]) || !OsRemoveFile(path)) {
-            if (i == 0) return false;
-            gone = false;
-        }
+        OsDeletion deletion = DeleteSaveFile(name, folder, i);
+        if (i == 0 && deletion != OsFileGone) return deletion == OsFileRefused;
+        if (deletion == OsFileHeld) gone = false;
     }
     return gone;
 }
@@ -103,35 +100,19 @@ static uint32_t SlotAfter(uint32_t slot, uint32_t count)
     return slot + 1 >= count ? 0 : slot + 1;
 }
 
-// The cursor just past the slot asked last, so that the slot before "Next"
-// is always the save asked last.
-static void MoveCursorPast(uint32_t slot)
-{
-    Settings.SlotCursor = SlotAfter(slot, Settings.FileCount);
-}
-
-void FinishUnreturnedSave()
-{
-    const UnreturnedSaveRecord& save = UnreturnedSave;
-    bool moves = save.Set && save.Slot < MaxFileCount &&
-                 TextEqualsWithin(save.Name, NameOf(save.Slot), SlotNameSize);
-    if (moves) {
-        MoveCursorPast(save.Slot);
-        WriteSlotCursor(Module.ConfigPath);
-    }
-    UnreturnedSave = UnreturnedSaveRecord();
-}
-
-// Records the slot's name and asks the host to save there.
+// Asks the host to save in the slot, whose name the settings file holds.
 static void AskInSlot(uint32_t slot)
 {
     SlotTitle(RotatingTitle, NameOf(slot));
-    WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
-    UnreturnedSave.Set = true;
-    UnreturnedSave.Slot = slot;
-    TextCopyCut(UnreturnedSave.Name, SlotNameSize, NameOf(slot));
     SaveFlight(RotatingTitle, AutoDescription);
-    UnreturnedSave.Set = false;
+}
+
+// "Next" just past the slot, recorded, so that the slot before it is the
+// save asked last.
+static void MoveCursorPast(uint32_t slot)
+{
+    Settings.SlotCursor = SlotAfter(slot, Settings.FileCount);
+    WriteSlotCursor(Module.ConfigPath);
 }
 
 // A fresh name for the slot, recorded, and the save asked there.
@@ -144,6 +125,12 @@ static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
     } else {
         ForgetAsk();
     }
+    // The name first, then "Next" past it, then the ask: wherever the host's
+    // process dies (or its save is left by a long jump and never returns),
+    // the slot before "Next" is the save asked last, and at the next save or
+    // start it is the newest, kept when whole and asked again when not.
+    WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
+    MoveCursorPast(slot);
     AskInSlot(slot);
 }
 
@@ -162,6 +149,11 @@ static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files
         return;
     }
     NoteAskAgain(NameOf(slot), files);
+    WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
+    // "Next" stays, but for a newest further back than the slot before it
+    // (after "Files" was raised or a slot was cleared): it then moves back
+    // to just past it, onto an empty slot.
+    if (SlotAfter(slot, Settings.FileCount) != Settings.SlotCursor) MoveCursorPast(slot);
     AskInSlot(slot);
 }
 
@@ -221,7 +213,6 @@ static uint32_t SaveWithoutFolder(const SlotView& view, uint32_t cursor)
 
 void RotatingSave()
 {
-    FinishUnreturnedSave();
     uint32_t cursor = Settings.SlotCursor;
     SlotView view;
     ViewSlotNames(&view, Settings.SlotNames, Settings.FileCount, Settings.AlsoSaveName);
@@ -229,14 +220,9 @@ void RotatingSave()
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];
     const char* folder = ResolveFlightFolder(folderPath) ? folderPath : 0;
-    uint32_t asked =
-        folder != 0 ? SaveInTurn(view, cursor, folder) : SaveWithoutFolder(view, cursor);
-    // The cursor is written after the save, so a crash inside the host's save
-    // leaves the file pointing at the slot asked, whose name it already
-    // holds. Past a save asked again in the newest slot, the cursor stays
-    // where it was, unless that slot was further back (after "Files" was
-    // raised or a slot was cleared): then it moves back to just past it,
-    // onto an empty slot.
-    MoveCursorPast(asked);
-    WriteSlotCursor(Module.ConfigPath);
+    if (folder != 0) {
+        SaveInTurn(view, cursor, folder);
+    } else {
+        SaveWithoutFolder(view, cursor);
+    }
 }

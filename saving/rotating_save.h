@@ -1,7 +1,8 @@
 // The rotating save: the flight is saved under a day-and-time name into the
 // slot at SlotCursor, after the files of the save that slot held are deleted;
-// while the newest save is not on disk, into the newest slot instead, with
-// nothing deleted.
+// while the newest save is not whole, or the oldest is held by another
+// program, into the newest slot instead, with nothing deleted. "Next" is
+// written before the host is asked.
 #pragma once
 
 #include <stdint.h>
@@ -15,12 +16,6 @@ extern char AutoDescription[DescriptionSize];
 // Makes one rotating save. Call only when FileCount is non-zero and the
 // host's flight-save entry is present.
 void RotatingSave();
-
-// A rotating save whose host call never returned (left by a long jump, or by
-// an exception the host's loop caught) did not move "Next" past the slot it
-// asked: this does, and writes it, so that the slot before "Next" is the
-// save asked last again. Nothing when no such save is known.
-void FinishUnreturnedSave();
 
 // Puts the module-wide title, description and record of the last ask back
 // as at library load.

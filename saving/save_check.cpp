@@ -19,15 +19,15 @@ struct AskedSaveRecord {
 
 static AskedSaveRecord AskedSave;
 
-// The files and main-file size of a save that counted though short of the
+// The files and their sizes of a save that counted though short of the
 // oldest, written twice alike: the flight as it now is. The fresh saves after
 // it are measured against it, not only against the older, bigger saves the
 // rotation still holds, so that a smaller flight costs one interval, not one
 // for each of those.
 struct ShapeRecord {
     bool Set;
-    uint32_t Found;
-    uint64_t MainSize;
+    uint32_t Found;  // each of its files is there and filled
+    uint64_t Sizes[MaxSaveExtensions];
 };
 
 static ShapeRecord FlightShape;
@@ -151,18 +151,39 @@ static bool UnwrittenSinceAsked(const char* name, const SaveFiles& newest)
     return (asked->Found & MainFileBit) != 0 && SameFacts(asked->Main, newest.Main);
 }
 
-// Short of a save with files found and filled and a main file of mainSize:
-// not every file it has, not filled where it is, or a main file under half.
-static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled, uint64_t mainSize)
+// Short of a save with files found and filled and of sizes: a file it has
+// that the newest lacks, one empty that is filled there, or one under half
+// its size (rounded up, so that a file of an odd size is held to the larger
+// half). Every file counts: a full disk cuts companions as well.
+static bool ShortOf(const SaveFiles& newest, uint32_t found, uint32_t filled, const uint64_t* sizes)
 {
     if ((found & ~newest.Found) != 0 || (filled & ~newest.Filled) != 0) return true;
-    return newest.Sizes[0] < mainSize - mainSize / 2;
+    for (uint32_t i = 0; i < MaxSaveExtensions; i++) {
+        if ((found & (1u << i)) != 0 && newest.Sizes[i] < sizes[i] - sizes[i] / 2) return true;
+    }
+    return false;
+}
+
+// What the newest lacks of the oldest: over the oldest's files, the bytes by
+// which the newest's file is smaller, a missing one at its whole size. A
+// full disk cuts a save by at most the room it lacked, so the shortfall is
+// what the volume must have free for the newest to be whole as it is.
+static uint64_t Shortfall(const SaveFiles& newest, const SaveFiles& oldest)
+{
+    uint64_t lacks = 0;
+    for (uint32_t i = 0; i < MaxSaveExtensions; i++) {
+        uint32_t bit = 1u << i;
+        if ((oldest.Found & bit) == 0) continue;
+        uint64_t has = (newest.Found & bit) != 0 ? newest.Sizes[i] : 0;
+        if (has < oldest.Sizes[i]) lacks += oldest.Sizes[i] - has;
+    }
+    return lacks;
 }
 
 // The record is of this save, and the host wrote it twice running alike: the
-// same files as just before this ask, none empty, the main file of the size it had then. A
-// smaller flight, or a companion the host no longer writes, is then taken as
-// the flight as it now is.
+// same files as just before this ask, none empty, the main file of the size
+// it had then. A smaller flight, or a companion the host no longer writes,
+// is then taken as the flight as it now is.
 static bool WrittenTwiceAlike(const char* name, const SaveFiles& newest)
 {
     const AskedSaveRecord* asked = RecordOf(name);
@@ -171,14 +192,21 @@ static bool WrittenTwiceAlike(const char* name, const SaveFiles& newest)
            newest.Sizes[0] == asked->MainSize;
 }
 
-// A volume with less room than the oldest save takes could not have held a
-// whole new save: a full disk is what cuts saves short, also where every
-// file it leaves has something in it. A volume that does not answer leaves
-// the rule out.
-static bool RoomForWholeSave(const char* folder, const SaveFiles& oldest)
+// What the volume says of the room the newest lacked: false when it answers
+// less free space than the shortfall, for a full disk cut the save short; a
+// volume that does not answer leaves the rule out. *answered tells which.
+static bool RoomForShortfall(const char* folder, uint64_t shortfall, bool* answered)
 {
     uint64_t free = 0;
-    return !OsGetFreeSpace(folder, &free) || free >= oldest.Bytes;
+    *answered = OsGetFreeSpace(folder, &free);
+    return !*answered || free >= shortfall;
+}
+
+static void RecordFlightShape(const SaveFiles& newest)
+{
+    FlightShape.Set = true;
+    FlightShape.Found = newest.Found;
+    for (uint32_t i = 0; i < MaxSaveExtensions; i++) FlightShape.Sizes[i] = newest.Sizes[i];
 }
 
 bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
@@ -188,17 +216,23 @@ bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const Save
     if (UnwrittenSinceAsked(newestName, newest)) return false;
     if (oldest.Answer == OsLookupFailed) return false;
     if (oldest.Found == 0) return true;
-    if (!RoomForWholeSave(folder, oldest)) return false;
-    if (!ShortOf(newest, oldest.Found, oldest.Filled, oldest.Sizes[0])) {
+    bool isShort = ShortOf(newest, oldest.Found, oldest.Filled, oldest.Sizes);
+    uint64_t shortfall = Shortfall(newest, oldest);
+    bool answered = false;
+    // A newest at least the oldest's size in every file needs no question.
+    if ((isShort || shortfall != 0) && !RoomForShortfall(folder, shortfall, &answered)) {
+        return false;
+    }
+    if (!isShort) {
         FlightShape.Set = false;
         return true;
     }
-    if (WrittenTwiceAlike(newestName, newest)) {
-        FlightShape.Set = true;
-        FlightShape.Found = newest.Found;
-        FlightShape.MainSize = newest.Sizes[0];
+    // Without an answer, a save cut the same way twice running by a disk
+    // that stays full would look like a smaller flight.
+    if (answered && WrittenTwiceAlike(newestName, newest)) {
+        RecordFlightShape(newest);
         return true;
     }
     return FlightShape.Set &&
-           !ShortOf(newest, FlightShape.Found, FlightShape.Found, FlightShape.MainSize);
+           !ShortOf(newest, FlightShape.Found, FlightShape.Found, FlightShape.Sizes);
 }

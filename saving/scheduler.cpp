@@ -129,9 +129,9 @@ static bool TakeRunMark(uintptr_t depth)
 {
     uint32_t thread = OsGetCurrentThreadId();
     if (OsInterlockedExchange(&RunMark.Held, 1) != 0) {
+        // Otherwise the run that held it ended inside the host's save, and
+        // never came back to let go.
         if (thread != RunMark.Thread || depth < RunMark.Depth) return false;
-        // The run that held it ended inside the host's save.
-        FinishUnreturnedSave();
     }
     RunMark.Thread = thread;
     RunMark.Depth = depth;

@@ -4,8 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <errno.h>
-
 #include <algorithm>
 #include <set>
 
@@ -154,7 +152,17 @@ struct SaveShape {
     StandinCut CompanionCut;
     std::string CutCompanion;
     std::string DropsCompanion;
+    uint32_t CompanionPadding;  // bytes of CompanionJitter this save adds
+    uint32_t FilesWritten;      // before the host's process is killed; all: ~0
 };
+
+// Up to CompanionJitter bytes, and not the same from one save to the next.
+uint32_t CompanionPadding()
+{
+    if (Standin.CompanionJitter == 0) return 0;
+    return (Standin.Writes * 7u + static_cast<uint32_t>(Standin.Calls.size()) * 3u) %
+           (Standin.CompanionJitter + 1);
+}
 
 SaveShape ShapeOfSave(const char* title, const std::string& folder)
 {
@@ -169,7 +177,9 @@ SaveShape ShapeOfSave(const char* title, const std::string& folder)
             Standin.MainCut,
             Standin.CompanionCut,
             companion,
-            Standin.DropsCompanion};
+            Standin.DropsCompanion,
+            CompanionPadding(),
+            ~0u};
 }
 
 // A save's writes that have not landed yet: WriteLateMs, or WriteInNextSave
@@ -185,7 +195,26 @@ std::string WholeText(const SaveShape& save, const std::string& ext, bool main)
 {
     std::string text = save.Title + ext + "\n";
     if (main && text.size() < save.FlightBytes) text.resize(save.FlightBytes, '.');
+    if (!main) text.append(save.CompanionPadding, '.');
     return text;
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// On a disk of limited room, the file written over at path gives its bytes
+// back, and text is cut to the room there is.
+void TakeRoom(const std::string& path, std::string* text)
+{
+    Locked locked;
+    if (!Standin.DiskLimited) return;
+    Standin.DiskFreeBytes += FileSize(path);
+    if (text->size() > Standin.DiskFreeBytes) text->resize(Standin.DiskFreeBytes);
+    Standin.DiskFreeBytes -= text->size();
 }
 
 // False when the file is left short of its whole text, or not written.
@@ -202,6 +231,7 @@ bool WriteOneFile(const std::string& path, std::string text, StandinCut cut)
     if (cut == CutToFewBytes) text.resize(4);
     if (cut == CutToThreeQuarters) text.resize(whole * 3 / 4);
     if (cut == CutToEmpty) text.clear();
+    TakeRoom(path, &text);
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -214,9 +244,14 @@ void WriteFlightFiles(const SaveShape& save)
     MakeFolders(save.Folder);
     bool whole = true;
     std::vector<std::string> files;
+    uint32_t written = 0;
     for (const std::string& ext : StandinExtensions()) {
         if (ext == save.DropsCompanion) continue;
         files.push_back(save.Title + ext);
+        if (written++ >= save.FilesWritten) {
+            whole = false;
+            continue;
+        }
         bool main = ext == StandinExtensions()[0];
         StandinCut cut = main                       ? save.MainCut
                          : ext == save.CutCompanion ? save.CompanionCut
@@ -308,26 +343,6 @@ void NoteModuleDeletion(const char* path, bool deleted)
     ModuleDeleted.insert(Capitals(path));
 }
 
-// The module's own deletions, both ways its builds make them: Windows'
-// DeleteFileA and the C runtime's remove.
-BOOL WINAPI HostDeleteFileA(const char* path)
-{
-    BOOL deleted = DeleteFileA(path);
-    DWORD error = GetLastError();
-    NoteModuleDeletion(path, deleted != 0);
-    SetLastError(error);
-    return deleted;
-}
-
-int __cdecl HostRemove(const char* path)
-{
-    int result = remove(path);
-    int error = errno;
-    NoteModuleDeletion(path, result == 0);
-    errno = error;
-    return result;
-}
-
 // The host's tick, while StandinTick is in the module's handler: where a save
 // left by a long jump lands (__builtin_setjmp's five words).
 void* TickJump[5];
@@ -341,18 +356,67 @@ __attribute__((noinline)) void LeaveSaveByLongJump()
     __builtin_longjmp(TickJump, 1);
 }
 
+// The other program that keeps the disk full takes what the module's
+// deletions gave back: the save of title finds FillingLeaves bytes of room,
+// its own files' there already counted (a save written in place gives them
+// back as it writes).
+void FillTheDisk(const std::string& folder, const char* title)
+{
+    Locked locked;
+    if (!Standin.DiskLimited || !Standin.DiskFilling) return;
+    uint64_t own = 0;
+    for (const std::string& ext : StandinExtensions()) own += FileSize(folder + title + ext);
+    uint64_t room = Standin.FillingLeaves > own ? Standin.FillingLeaves - own : 0;
+    if (Standin.DiskFreeBytes > room) Standin.DiskFreeBytes = room;
+}
+
+// The files a save writes before its host is killed at kill; ~0: all.
+uint32_t FilesBeforeKill(StandinKill kill)
+{
+    uint32_t companions = static_cast<uint32_t>(StandinExtensions().size()) - 1;
+    if (kill == KillBeforeWriting) return 0;
+    if (kill == KillAfterMain) return 1;
+    if (kill == KillAfterSomeCompanions) return 1 + (companions + 1) / 2;
+    return ~0u;
+}
+
+// The host's process dies inside its save: what it wrote stays, and nothing
+// after it runs, of the host or of the module.
+__attribute__((noinline)) void KilledInSave(const char* title, const std::string& folder,
+                                            StandinKill kill)
+{
+    Standin.KillInNextSave = KillNone;
+    SaveShape save = ShapeOfSave(title, folder);
+    save.FilesWritten = FilesBeforeKill(kill);
+    if (save.FilesWritten != 0) WriteFlightFiles(save);
+    Record("killed", 0, 0, 0, nullptr, title, nullptr);
+    // No tick reaches a module whose process is gone.
+    Standin.Handler = nullptr;
+    TickJumpArmed = false;
+    __builtin_longjmp(TickJump, 1);
+}
+
 void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     if (Standin.WatchFolder) StandinNoteRemovals();
+    bool wholeThere = StandinWholeOnDisk(title);
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
     size_t call = Record("save", host.SaveTable, host.SaveIndex, 0, nullptr, title, description);
+    Standin.Calls[call].WholeThere = wholeThere;
     // The host makes its folder only when it writes there.
     std::string folder = Standin.SavesLandIn.empty() ? FlightFolderPath() : Standin.SavesLandIn;
+    FillTheDisk(folder, title);
     bool mainThere = FileExists(folder + title + StandinExtensions()[0]);
     bool writes = Standin.WriteFlightFiles;
+    if (Standin.KillInNextSave != KillNone && TickJumpArmed &&
+        std::string(title).rfind(Standin.KillSavesOf, 0) == 0) {
+        Standin.Calls[call].Wrote = writes;
+        Standin.Calls[call].MainThere = mainThere;
+        KilledInSave(title, folder, Standin.KillInNextSave);
+    }
     if (writes) WriteOrQueue(title, folder);
     {
         Locked locked;
@@ -462,18 +526,38 @@ void NoteFreeSpaceAsk(const char* path)
     Standin.FreeSpaceAskedOf = path != nullptr ? path : "";
 }
 
+// What the volume answers the module: VolumeFails, VolumeAsWindows (the
+// real volume's answer), or VolumeGives with the bytes free in *bytes.
+enum VolumeAnswer { VolumeFails, VolumeAsWindows, VolumeGives };
+
+VolumeAnswer AnswerOfVolume(uint64_t* bytes)
+{
+    Locked locked;
+    if (!Standin.VolumeAnswers) return VolumeFails;
+    if (Standin.DiskLimited) {
+        if (Standin.FreeAnswer == FreeAnswerNone) return VolumeFails;
+        *bytes = Standin.FreeAnswer == FreeAnswerWrong ? 1ull << 30 : Standin.DiskFreeBytes;
+        return VolumeGives;
+    }
+    if (!Standin.FreeSpaceSet) return VolumeAsWindows;
+    *bytes = Standin.FreeBytes;
+    return VolumeGives;
+}
+
 BOOL WINAPI HostFreeSpaceEx(const char* folder, ULARGE_INTEGER* available, ULARGE_INTEGER* total,
                             ULARGE_INTEGER* free)
 {
     NoteFreeSpaceAsk(folder);
-    if (!Standin.VolumeAnswers) {
+    uint64_t bytes = 0;
+    VolumeAnswer answer = AnswerOfVolume(&bytes);
+    if (answer == VolumeFails) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    if (!Standin.FreeSpaceSet) return GetDiskFreeSpaceExA(folder, available, total, free);
-    if (available != nullptr) available->QuadPart = Standin.FreeBytes;
-    if (total != nullptr) total->QuadPart = Standin.FreeBytes + (1ull << 30);
-    if (free != nullptr) free->QuadPart = Standin.FreeBytes;
+    if (answer == VolumeAsWindows) return GetDiskFreeSpaceExA(folder, available, total, free);
+    if (available != nullptr) available->QuadPart = bytes;
+    if (total != nullptr) total->QuadPart = bytes + (1ull << 30);
+    if (free != nullptr) free->QuadPart = bytes;
     return TRUE;
 }
 
@@ -483,19 +567,65 @@ BOOL WINAPI HostFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* byt
                           DWORD* freeClusters, DWORD* clusters)
 {
     NoteFreeSpaceAsk(root);
-    if (!Standin.VolumeAnswers) {
+    uint64_t bytes = 0;
+    VolumeAnswer answer = AnswerOfVolume(&bytes);
+    if (answer == VolumeFails) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    if (!Standin.FreeSpaceSet) {
+    if (answer == VolumeAsWindows) {
         return GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters, clusters);
     }
-    uint64_t free = Standin.FreeBytes / 4096;
+    uint64_t free = bytes / 4096;
     *sectorsPerCluster = 8;
     *bytesPerSector = 512;
     *freeClusters = free > 0x7FFFF ? 0x7FFFF : static_cast<DWORD>(free);
     *clusters = 0x7FFFF;
     return TRUE;
+}
+
+bool HoldsNoCase(const std::string& text, const std::string& part)
+{
+    std::string a = text, b = part;
+    for (char& c : a) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : b) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
+
+// The refusal Windows gives the module's deletion of path; 0: none.
+DWORD RefusalOf(const std::string& path)
+{
+    Locked locked;
+    for (StandinDeletionRefusal& refusal : Standin.Refusals) {
+        if (!HoldsNoCase(path, refusal.Of)) continue;
+        if (refusal.Times != 0 && refusal.Refused >= refusal.Times) continue;
+        refusal.Refused++;
+        return refusal.Error;
+    }
+    return 0;
+}
+
+BOOL WINAPI HostDeleteFileA(const char* path)
+{
+    {
+        Locked locked;
+        Standin.ModuleDeletions.push_back(path);
+    }
+    DWORD refusal = RefusalOf(path);
+    if (refusal != 0) {
+        SetLastError(refusal);
+        return FALSE;
+    }
+    uint64_t size = FileSize(path);
+    BOOL deleted = DeleteFileA(path);
+    DWORD error = GetLastError();
+    if (deleted) {
+        Locked locked;
+        if (Standin.DiskLimited) Standin.DiskFreeBytes += size;
+    }
+    NoteModuleDeletion(path, deleted != 0);
+    SetLastError(error);
+    return deleted;
 }
 
 FARPROC WINAPI HostGetProcAddress(HMODULE module, const char* name)
@@ -520,9 +650,8 @@ const ImportServed Served[] = {
     {"FindFirstFileA", reinterpret_cast<void*>(HostFindFirstFileA), false},
     {"FindNextFileA", reinterpret_cast<void*>(HostFindNextFileA), false},
     {"GetDiskFreeSpaceA", reinterpret_cast<void*>(HostFreeSpace), false},
-    {"GetProcAddress", reinterpret_cast<void*>(HostGetProcAddress), false},
     {"DeleteFileA", reinterpret_cast<void*>(HostDeleteFileA), false},
-    {"remove", reinterpret_cast<void*>(HostRemove), false},
+    {"GetProcAddress", reinterpret_cast<void*>(HostGetProcAddress), false},
 };
 
 // Answers whether both clock entries were patched.
@@ -536,9 +665,7 @@ bool PatchImports(HMODULE module)
     auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
     int clocks = 0;
     for (; desc->Name != 0; desc++) {
-        const char* library = reinterpret_cast<char*>(base + desc->Name);
-        if (_stricmp(library, "KERNEL32.dll") != 0 && _stricmp(library, "msvcrt.dll") != 0)
-            continue;
+        if (_stricmp(reinterpret_cast<char*>(base + desc->Name), "KERNEL32.dll") != 0) continue;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
         for (; names->u1.AddressOfData != 0; names++, slots++) {
@@ -980,6 +1107,25 @@ void StandinTickOnTwoThreads(uint32_t count, uint32_t ms)
 void StandinDeinit()
 {
     if (Standin.Linkage != nullptr) Standin.Linkage->DeinitEntry();
+}
+
+bool StandinStartAfterKill()
+{
+    // A killed process runs no code of the module: its stop, its unload
+    // notice, its handler's return. Unloading here runs the loader's notice
+    // only, which the module leaves alone but for the load.
+    StandinUnload();
+    if (!StandinLoad()) return false;
+    StandinInit();
+    return true;
+}
+
+bool StandinRefusesForGood(const std::string& path)
+{
+    for (const StandinDeletionRefusal& refusal : Standin.Refusals) {
+        if (refusal.Times == 0 && HoldsNoCase(path, refusal.Of)) return true;
+    }
+    return false;
 }
 
 void StandinUnload()

@@ -64,6 +64,32 @@ enum StandinCut {
     CutMissing,          // not written: a file of that name stays as it was
 };
 
+// What the volume answers when the module asks its free space, on a disk of
+// limited room (StandinHost::DiskLimited).
+enum StandinFreeAnswer {
+    FreeAnswerHonest,  // the room it has
+    FreeAnswerNone,    // no answer, as a volume that is not ready
+    FreeAnswerWrong,   // far more room than it has, as a share that ignores a quota
+};
+
+// Where in its save the host's process is killed.
+enum StandinKill {
+    KillNone,
+    KillBeforeWriting,
+    KillAfterMain,            // the main file written
+    KillAfterSomeCompanions,  // the main file and half the companions
+    KillAfterAll,             // every file written, the call not yet returned
+};
+
+// The module's deletions of files whose path holds Of (in any case) are
+// refused with Error: Times of them, then no more; 0: for good.
+struct StandinDeletionRefusal {
+    std::string Of;
+    DWORD Error;
+    uint32_t Times;
+    uint32_t Refused;
+};
+
 // What the host last wrote under a title: every file of the save whole in
 // the flight folder, or not; and when, as the count of writes up to it.
 struct StandinWritten {
@@ -105,6 +131,9 @@ struct StandinCall {
     // A save: the main file of its title was in the folder it writes to
     // when the call came, so the host was asked to write over it.
     bool MainThere = false;
+    // A save: the save of its title was whole on disk when the call came,
+    // before any write of the host's landed.
+    bool WholeThere = false;
 };
 
 enum {
@@ -153,8 +182,8 @@ struct StandinHost {
     // block (the host sees the read on a guard page).
     bool WatchStateReads = false;
     // When set, each file the module deletes is recorded as a "deleted" call
-    // (the module's DeleteFileA and remove go through the host, which sees
-    // them in its own process), and each save first records as "removed"
+    // (the module's DeleteFileA goes through the host, which sees it in its
+    // own process), and each save first records as "removed"
     // the files that left the flight folder otherwise since it was last
     // listed (StandinNoteRemovals): by hand, or by another program.
     bool WatchFolder = false;
@@ -220,6 +249,35 @@ struct StandinHost {
     bool FreeSpaceEx = true;
     uint32_t FreeSpaceAsks = 0;
     std::string FreeSpaceAskedOf;
+    // A disk of limited room, DiskFreeBytes free: the host's writes take
+    // from it in the order the host writes its files, each file cut where
+    // the room ends (a file written over gives its old bytes back first),
+    // and the module's deletions give theirs back. Another program fills it
+    // by setting DiskFreeBytes. The module's questions of the volume are
+    // answered as FreeAnswer says.
+    bool DiskLimited = false;
+    uint64_t DiskFreeBytes = 0;
+    // Another program keeps the disk full: whenever the host saves, it has
+    // taken all but FillingLeaves bytes of the room there is.
+    bool DiskFilling = false;
+    uint64_t FillingLeaves = 0;
+    StandinFreeAnswer FreeAnswer = FreeAnswerHonest;
+    // The host's process is killed inside its next save call of a title
+    // that begins with KillSavesOf, at this point: the module's handler never
+    // returns and none of its code runs again, until StandinStartAfterKill
+    // loads it afresh on the same root. Recorded as "killed" after the save;
+    // then KillNone again.
+    StandinKill KillInNextSave = KillNone;
+    std::string KillSavesOf = "Varnholt ";
+    // The module's deletions (its DeleteFileA calls, served through its
+    // import table), by the path it named, and the refusals Windows gives
+    // them: access denied for a file the user's rights protect, a sharing
+    // violation for one another program holds open.
+    std::vector<std::string> ModuleDeletions;
+    std::vector<StandinDeletionRefusal> Refusals;
+    // Companions whose sizes vary from save to save by up to this many
+    // bytes, as text companions do.
+    uint32_t CompanionJitter = 0;
     // Time spent inside the host's save handler, in QueryPerformanceCounter
     // counts: the host's own work, which a benchmark takes out of the tick.
     int64_t SaveCounts = 0;
@@ -280,6 +338,13 @@ SYSTEMTIME StandinTimeAfter(SYSTEMTIME t, int64_t ms);
 void StandinTickOnTwoThreads(uint32_t count, uint32_t ms);
 void StandinDeinit();
 void StandinUnload();
+// After a kill inside a save (KillInNextSave): the host starts again and
+// loads the module afresh on the same root, which it starts. Nothing of the
+// module's own stop ran.
+bool StandinStartAfterKill();
+// A refusal of the module's deletions set up with Refusals that refuses for
+// good a file of path.
+bool StandinRefusesForGood(const std::string& path);
 
 // The generation's flight folder, where its saves go (created on demand).
 std::string StandinFlightFolder();

@@ -26,7 +26,9 @@ void WriteSaveFiles(const std::string& title, bool stn)
 {
     const char* const exts98[] = {".STN"};
     const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-    for (int i = 0; i < (stn ? 1 : (Host.WritesCompanions ? 6 : 1)); i++) {
+    uint32_t files = stn ? 1 : (Host.WritesCompanions ? 6 : 1);
+    if (Host.WritesFiles != 0 && Host.WritesFiles < files) files = Host.WritesFiles;
+    for (uint32_t i = 0; i < files; i++) {
         uint64_t size = i == 0 ? Host.MainSize : Host.CompanionSize;
         WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
                       Host.EmptyFiles ? 0 : size);
@@ -38,6 +40,7 @@ void VH_STDCALL Save(const char* title, const char* description)
 {
     Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description, title, description});
     if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
+    if (Host.BeforeWrite != nullptr) Host.BeforeWrite();
     bool stn = Id == ServiceSaveTable98;
     if (!Host.LateTitle.empty() && !Host.FlightFolder.empty()) WriteSaveFiles(Host.LateTitle, stn);
     Host.LateTitle.clear();
@@ -118,6 +121,8 @@ void ConnectFakeHost(HostGeneration generation)
     Host.WritesCompanions = true;
     Host.Late = false;
     Host.LateTitle.clear();
+    Host.WritesFiles = 0;
+    Host.BeforeWrite = nullptr;
     Host.DuringSave = nullptr;
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);

@@ -41,6 +41,12 @@ struct FakeHostState {
     // save's own: a host that writes an interval late.
     bool Late = false;
     std::string LateTitle;  // the save still to be written
+    // The save writes only its first files, this many (the main file
+    // first), as a host whose process is killed while it writes; 0: all.
+    uint32_t WritesFiles = 0;
+    // Called from inside each save before it writes anything, with the call
+    // recorded: what was on disk when the host was asked.
+    void (*BeforeWrite)() = nullptr;
     // Called from inside each save once its files are written, as a host
     // whose save runs its own message loop (and so the module's tick).
     void (*DuringSave)() = nullptr;

@@ -438,19 +438,30 @@ bool OsCharUpper(char* text, uint32_t length)
     return false;
 }
 
-bool OsRemoveFile(const char* path)
+OsDeletion OsDeleteFile(const char* path)
 {
     Fake.Removed.push_back(path);
-    if (Failing(std::string("remove ") + path)) return false;
+    // A failing call answers as Windows does for a refusal it gives no
+    // common reason for: held, to be tried again.
+    if (Failing(std::string("DeleteFile ") + path)) return OsFileHeld;
     std::string file = Lower(path);
-    // Windows removes neither a read-only file nor one another program holds
-    // open without sharing its deletion.
     auto facts = Fake.DiskFacts.find(file);
-    if (facts != Fake.DiskFacts.end() && (facts->second.ReadOnly || facts->second.HeldOpen)) {
-        return false;
+    if (facts != Fake.DiskFacts.end()) {
+        // Windows deletes neither a read-only file nor one the user's rights
+        // protect (access denied), nor one another program holds open
+        // without sharing its deletion (a sharing violation).
+        if (facts->second.ReadOnly || facts->second.Protected) return OsFileRefused;
+        if (facts->second.HeldOpen) return OsFileHeld;
+        // Windows' "file not found": gone all the same.
+        if (facts->second.GoneBeforeDeletion) {
+            Fake.DiskFacts.erase(facts);
+            Fake.Disk.erase(file);
+            return OsFileGone;
+        }
     }
     Fake.DiskFacts.erase(file);
-    return Fake.Disk.erase(file) != 0;
+    Fake.Disk.erase(file);
+    return OsFileGone;
 }
 
 static bool Matches(const char* name, const char* pattern)

@@ -39,7 +39,11 @@ struct FakeFileFacts {
     uint64_t Written = 0;  // last-write time
     bool Folder = false;
     bool ReadOnly = false;
-    bool HeldOpen = false;  // by another program, which shares no deletion
+    bool HeldOpen = false;   // by another program, which shares no deletion
+    bool Protected = false;  // by the user's rights: its deletion is refused
+    // Removed by another program after the module listed it: its deletion
+    // finds nothing.
+    bool GoneBeforeDeletion = false;
 };
 
 struct FakePlatformState {

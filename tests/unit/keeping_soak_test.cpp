@@ -1,9 +1,10 @@
 // Days of one-second ticks while the host and the machine fail in turn, as
 // a pilot's machine does: full disks that cut saves short, hosts that write
 // late, elsewhere or nothing, a scanner that removes new files, a program
-// that holds an old one open, a folder that stops answering, a save that
-// never returns, a clock set back an hour. After every tick the audit holds
-// what the rotation promises, whatever the fault of the moment.
+// that holds an old one open, files the pilot's rights protect, a folder
+// that stops answering, a save that never returns, a host process killed
+// while it writes, a clock set back an hour. After every tick the audit
+// holds what the rotation promises, whatever the fault of the moment.
 #include <gtest/gtest.h>
 #include <setjmp.h>
 
@@ -23,6 +24,7 @@ enum Fault {
     EmptyFiles,
     MainCutOnAFullDisk,
     CompanionsMissingOnAFullDisk,
+    CompanionsCutOnAFullDisk,
     Late,
     ScannerRemovesTheMainFile,
     OldestHeldOpen,
@@ -31,6 +33,9 @@ enum Fault {
     SmallerFlight,
     ClockSetBackAnHour,
     SaveNeverReturns,
+    OldestMainRefused,
+    OldestCompanionRefused,
+    KilledInSave,
     FaultCount,
 };
 
@@ -40,6 +45,7 @@ const char* const FaultNames[] = {
     "empty files",
     "main cut on a full disk",
     "companions missing on a full disk",
+    "companions cut on a full disk",
     "late",
     "a scanner removes the main file",
     "oldest held open",
@@ -48,6 +54,9 @@ const char* const FaultNames[] = {
     "a smaller flight",
     "clock set back an hour",
     "a save never returns",
+    "the oldest's main file refused for good",
+    "a companion of the oldest refused for good",
+    "the host killed while it writes",
 };
 static_assert(sizeof FaultNames / sizeof FaultNames[0] == FaultCount, "a name a fault");
 
@@ -55,11 +64,22 @@ const std::string Folder = "C:\\Sim\\FLIGHTS\\MYFLTS\\";
 const std::string Elsewhere = "C:\\Sim\\FLIGHTS\\OTHER\\";
 const char* const Extensions[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
 const uint64_t CutSize = 30;  // a main file cut short; a whole one is 100, a smaller flight 40
+const uint64_t CompanionCutSize = 20;  // companions cut short; whole ones are 100
 const uint32_t Files = 4;
 
 jmp_buf BackToTheLoop;
 bool JumpOnce = false;
 bool ScannerOn = false;
+// The next rotating save writes this many of its files, then the host's
+// process is killed; -1: none is.
+int KillAfterFiles = -1;
+bool Killing = false;
+// The oldest is held by another program or a listing fails: the newest may
+// be asked again in place though whole.
+bool NewestMayBeAskedAgain = false;
+// The first whole save the host was asked to write over when it had no
+// cause to be; empty while none.
+std::string AskedOverWhole;
 
 // What the host left in the flight folder, by title.
 std::map<std::string, std::vector<FakeFileFacts>> SavesOnDisk(const std::string& folder)
@@ -80,15 +100,39 @@ bool IsWhole(const std::string& title)
 {
     for (const char* ext : Extensions) {
         std::string path = Lower(Folder + title + ext);
-        if (Fake.Disk.count(path) == 0 || Fake.DiskFacts[path].Size == 0) return false;
+        uint64_t size = Fake.Disk.count(path) != 0 ? Fake.DiskFacts[path].Size : 0;
+        if (size == 0 || size == CompanionCutSize) return false;
     }
     return Fake.DiskFacts[Lower(Folder + title + ".FLT")].Size != CutSize;
+}
+
+// The host is asked to write over a whole save only where the oldest is held
+// or a listing failed; or where the save is a smaller flight's, under half
+// the size of the saves before it, which the module cannot tell from one
+// cut short until the host has written it twice alike.
+void BeforeEachWrite()
+{
+    const std::string& title = Host.Calls.back().Title;
+    if (title == "Keep") return;
+    auto main = Fake.DiskFacts.find(Lower(Folder + title + ".FLT"));
+    bool smaller = main != Fake.DiskFacts.end() && main->second.Size < 50;
+    if (AskedOverWhole.empty() && IsWhole(title) && !NewestMayBeAskedAgain && !smaller) {
+        AskedOverWhole = title;
+    }
+    if (KillAfterFiles < 0) return;
+    Killing = true;
+    if (KillAfterFiles == 0) Host.FlightFolder.clear();
+    Host.WritesFiles = static_cast<uint32_t>(KillAfterFiles);
 }
 
 // Holds no object with a destructor when it jumps: the jump skips them.
 void AfterEachSave()
 {
     if (Host.Calls.back().Title == "Keep") return;
+    if (Killing) {
+        Killing = false;
+        longjmp(BackToTheLoop, 2);
+    }
     if (JumpOnce) {
         JumpOnce = false;
         longjmp(BackToTheLoop, 1);
@@ -112,7 +156,6 @@ protected:
         uint32_t Saves = 0;
         std::string HeldOpen;  // a file held open
         uint32_t ElsewherePhases = 0;
-        bool Unreturned = false;                  // the last rotating save never returned
         size_t Removed = 0;                       // deletions audited
         std::map<std::string, uint32_t> AskedAt;  // title: the last ask
         std::string LastAsked;
@@ -142,13 +185,18 @@ protected:
         Host.MainSize = 100;
         Host.WritesCompanions = true;
         Host.Late = false;
+        Host.CompanionSize = 100;
+        Host.WritesFiles = 0;
         Host.DuringSave = AfterEachSave;
+        Host.BeforeWrite = BeforeEachWrite;
         Fake.FreeSpace = 1ull << 40;
         Fake.FailingFolders.clear();
         if (!R.HeldOpen.empty()) Fake.DiskFacts[R.HeldOpen].HeldOpen = false;
         R.HeldOpen.clear();
         JumpOnce = false;
         ScannerOn = false;
+        KillAfterFiles = -1;
+        NewestMayBeAskedAgain = false;
     }
 
     void StartFault(Fault fault)
@@ -158,15 +206,22 @@ protected:
         R.SavesLeft = 1 + Random(8);
         if (fault == WritesNothing) Host.FlightFolder.clear();
         if (fault == EmptyFiles) Host.EmptyFiles = true;
-        if (fault == MainCutOnAFullDisk || fault == CompanionsMissingOnAFullDisk) {
-            Fake.FreeSpace = 50;
+        // A full disk answers, honestly, less room than the cut save lacked.
+        if (fault == MainCutOnAFullDisk || fault == CompanionsMissingOnAFullDisk ||
+            fault == CompanionsCutOnAFullDisk) {
+            Fake.FreeSpace = 10;
             if (fault == MainCutOnAFullDisk) Host.MainSize = CutSize;
             if (fault == CompanionsMissingOnAFullDisk) Host.WritesCompanions = false;
+            if (fault == CompanionsCutOnAFullDisk) Host.CompanionSize = CompanionCutSize;
         }
         if (fault == Late) Host.Late = true;
         if (fault == ScannerRemovesTheMainFile) ScannerOn = true;
         if (fault == OldestHeldOpen) HoldTheOldest();
+        if (fault == OldestMainRefused) ProtectTheOldest(".FLT");
+        if (fault == OldestCompanionRefused) ProtectTheOldest(".WX");
+        if (fault == KilledInSave) KillAfterFiles = static_cast<int>(Random(7));
         if (fault == FolderDoesNotAnswer) Fake.FailingFolders.insert(Lower(Folder));
+        NewestMayBeAskedAgain = fault == OldestHeldOpen || fault == FolderDoesNotAnswer;
         if (fault == SavesElsewhere) {
             Host.FlightFolder = Elsewhere;
             R.ElsewherePhases++;
@@ -183,6 +238,33 @@ protected:
         R.HeldOpen = Lower(Folder + "Varnholt " + oldest + ".FLT");
         if (Fake.Disk.count(R.HeldOpen) == 0) R.HeldOpen.clear();
         if (!R.HeldOpen.empty()) Fake.DiskFacts[R.HeldOpen].HeldOpen = true;
+    }
+
+    // A file of the oldest save the pilot's rights protect, for good.
+    void ProtectTheOldest(const char* extension)
+    {
+        std::string oldest = Settings.SlotNames[Settings.SlotCursor];
+        std::string path = Lower(Folder + "Varnholt " + oldest + extension);
+        if (!oldest.empty() && Fake.Disk.count(path) != 0) Fake.DiskFacts[path].Protected = true;
+    }
+
+    // The host's process was killed inside its save: the host is started
+    // again, and loads the module afresh on the same folder, with nothing of
+    // the module's memory and the libraries it had loaded gone with the
+    // process.
+    void StartAgainAfterTheKill()
+    {
+        for (FakeLibrary& library : Fake.Libraries) library.Loads = 0;
+        ResetModule();
+        DllMain(reinterpret_cast<OsModule>(0x10000000), 1, nullptr);
+        ConnectFakeHost(Gen2002);
+        Host.FlightFolder = Folder;
+        Host.DuringSave = AfterEachSave;
+        Host.BeforeWrite = BeforeEachWrite;
+        InitModule();
+        KillAfterFiles = static_cast<int>(Random(7));
+        // Autosaving starts again with the host.
+        R.LastRotating = R.LastFixed = R.Tick + 5000;
     }
 
     // One second of the flight.
@@ -204,7 +286,6 @@ protected:
                 continue;
             }
             R.LastRotating = R.Tick;
-            R.Unreturned = false;
             R.LastAsked = Host.Calls[k].Title;
             R.AskedAt[Lower(R.LastAsked)] = ++R.Saves;
             R.CleanSaves = R.Now == Clean ? R.CleanSaves + 1 : 0;
@@ -246,11 +327,8 @@ protected:
         uint32_t before = next == 1 ? Files : next - 1;
         std::string newest =
             "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(before));
-        // Only a save the host never returned from has not yet moved "Next"
-        // past its slot, until the next tick, as a crash inside the host's
-        // save leaves it.
-        std::string atNext = "Varnholt " + ProfileValue(ConfigFile, "Files", std::to_string(next));
-        if (R.Unreturned && atNext == R.LastAsked) newest = atNext;
+        // Also inside a save the host never returned from, or whose process
+        // was killed: "Next" is written before the ask.
         if (!R.LastAsked.empty() && newest != R.LastAsked)
             return "the slot before Next is " + newest + ", asked last " + R.LastAsked;
         // No whole save is deleted while no newer whole save is on disk.
@@ -264,12 +342,16 @@ protected:
             }
             if (!newer) return title + " deleted with no newer whole save on disk";
         }
+        if (!AskedOverWhole.empty()) return "asked to write over the whole " + AskedOverWhole;
         // Nothing outside the rotation: at most one save's files while a
-        // fault lasts, and none once the rotation has gone round clean.
+        // fault lasts, and none once the rotation has gone round clean. A
+        // save with a file the pilot's rights protect is the pilot's.
         size_t strays = 0;
         for (const auto& save : onDisk) {
             if (save.first == "keep" || named.count(save.first) != 0) continue;
-            strays += save.second.size();
+            bool pilots = false;
+            for (const FakeFileFacts& facts : save.second) pilots = pilots || facts.Protected;
+            if (!pilots) strays += save.second.size();
         }
         if (strays > 6) return std::to_string(strays) + " files outside the rotation";
         if (strays > 0 && R.CleanSaves > Files + 1)
@@ -314,16 +396,12 @@ TEST_F(KeepingSoak, TwoDaysOfFaultsKeepTheRecordTrue)
     std::set<std::string> wholeBefore = WholeSaves();
     while (R.Seconds < 2 * 86400) {
         size_t before = Host.Calls.size();
-        bool jumped = setjmp(BackToTheLoop) != 0;
-        // The tick after a save that never returned finishes it: from then
-        // on, "Next" is past it.
-        bool afterJump = !jumped && R.Unreturned;
-        if (!jumped) Tick();
-        if (afterJump) R.Unreturned = false;
+        int jumped = setjmp(BackToTheLoop);
+        if (jumped == 0) Tick();
         NoteAsks(before);
-        if (jumped) R.Unreturned = Host.Calls.back().Title != "Keep";
+        if (jumped == 2) StartAgainAfterTheKill();
         seen[R.Now]++;
-        if (Host.Calls.size() == before && !jumped && !afterJump) {
+        if (Host.Calls.size() == before && jumped == 0) {
             ASSERT_LE(static_cast<int32_t>(R.Tick - R.LastRotating), 62000) << R.Seconds << " s";
             ASSERT_LE(static_cast<int32_t>(R.Tick - R.LastFixed), 62000) << R.Seconds << " s";
             continue;

@@ -101,17 +101,24 @@ TEST_F(RotatingSaveTest, OrderOfTheWork)
     RotatingSave();
     std::vector<std::string> work;
     for (const std::string& call : Fake.Calls) {
-        if (call.rfind("remove", 0) == 0 || call.rfind("Write", 0) == 0 ||
+        if (call.rfind("DeleteFile", 0) == 0 || call.rfind("Write", 0) == 0 ||
             call.rfind("host", 0) == 0) {
             work.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
         }
     }
+    // "Next" is written ahead of the ask: a host killed inside its save
+    // leaves the slot before "Next" naming the save it was asked for.
+    const std::string deletion = "DeleteFile C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt";
     const std::vector<std::string> expected = {
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt", "remove C:\\Sim\\FLIGHTS\\MYFLTS\\Varnholt",
-        "WritePrivateProfileString Files",           "host save",
+        deletion,
+        deletion,
+        deletion,
+        deletion,
+        deletion,
+        deletion,
         "WritePrivateProfileString Files",
+        "WritePrivateProfileString Files",
+        "host save",
     };
     EXPECT_EQ(expected, work);
     auto writes = CallsStartingWith("WritePrivateProfileString");
@@ -375,8 +382,9 @@ const char* const Whole2002 = ".FLT=100 .WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=
 // Before the oldest save goes, the newest (the slot before the cursor, the
 // one asked last) must be whole: its listing answered, its main file there,
 // a file and not empty, every file the oldest has there and filled where
-// the oldest's is, its main file at least half the oldest's, and room on the
-// volume for a whole save. While it is not whole nothing is deleted and the
+// the oldest's is, each file at least half the oldest's, and, where it lacks
+// bytes of the oldest, as much free space on the volume as it lacks (or a
+// volume that does not answer). While it is not whole nothing is deleted and the
 // host is asked to save again in the newest slot under its own name, with
 // "Next" unchanged, so the slot before "Next" is the save asked last. Only a
 // name the host cannot write over, or that is not the rotation's own, takes
@@ -391,6 +399,7 @@ struct TheOldestGoesOnlyWhenTheNewestIsWholeCase : NamedCase {
     bool VolumeAnswers = true;
     bool FolderFails = false;
     uint32_t ListingsFailingAtTheEnd = 0;
+    std::string Oldest = "";  // its files, as WriteSave takes them; "": whole, 100 bytes each
 };
 
 const std::string Others = ".WX=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100";
@@ -404,7 +413,11 @@ TEST_P(TheOldestGoesOnlyWhenTheNewestIsWhole, Case)
     StartWith(c.Generation, std::string("[User]\n") + c.File);
     std::string folder = c.Generation == Gen98 ? "C:\\Sim\\PILOTS\\" : Folder2002;
     const std::string newest = ProfileValue(ConfigFile, "Files", "1");
-    OnDisk(folder, "Tue 101010", c.Generation);
+    if (c.Oldest.empty()) {
+        OnDisk(folder, "Tue 101010", c.Generation);
+    } else {
+        WriteSave(folder, "Varnholt Tue 101010", c.Oldest);
+    }
     WriteSave(folder, "Varnholt " + newest, c.Newest);
     if (std::string(c.Name) == "newest's main file read-only") {
         // Restored from a disc: the host cannot write over it.
@@ -450,13 +463,49 @@ const TheOldestGoesOnlyWhenTheNewestIsWholeCase TheOldestGoesOnlyWhenTheNewestIs
     {"98: without it", Gen98, ".FLT=100", AsksAgain},
     {"98: the .STN empty", Gen98, ".STN=0", AsksAgain},
     {"98: the .STN cut at three quarters, with room", Gen98, ".STN=75", Deletes},
-    {"98: the .STN cut at three quarters on a full disk", Gen98, ".STN=75", AsksAgain,
+    // A full disk cuts a save by at most the room it lacked: the shortfall
+    // (25 bytes here) is what the volume must have free.
+    {"98: the .STN cut at three quarters, free space just under the shortfall", Gen98, ".STN=75",
+     AsksAgain, "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 24},
+    {"98: the .STN cut at three quarters, free space at the shortfall", Gen98, ".STN=75", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 25},
+    // No shortfall: the disk may have filled since; the newest is whole.
+    {"newest whole, the disk full since", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0},
+    {"a companion a byte short, no free space", Gen2002,
+     ".FLT=100 .WX=99 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0},
+    {"a companion a byte short, a byte free", Gen2002,
+     ".FLT=100 .WX=99 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1},
+    {"a companion missing, free space just under its size", Gen2002,
+     ".FLT=100 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 99},
-    {"too little room for the oldest's files", Gen2002, Whole2002, AsksAgain,
-     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 599},
-    {"just room for them", Gen2002, Whole2002, Deletes,
-     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 600},
+    // Every file counts at half its size, rounded up.
+    {"a companion just under half the oldest's", Gen2002,
+     ".FLT=100 .WX=49 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain},
+    {"a companion at half the oldest's", Gen2002,
+     ".FLT=100 .WX=50 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes},
+    {"a companion just under half an odd size", Gen2002,
+     ".FLT=100 .WX=50 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=100 .WX=101 .PSS=100 .FMC=100 .ABL=100 .RCD=100"},
+    {"a companion at half an odd size", Gen2002,
+     ".FLT=100 .WX=51 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=100 .WX=101 .PSS=100 .FMC=100 .ABL=100 .RCD=100"},
+    {"a main file just under half an odd size", Gen2002, ".FLT=50 " + Others, AsksAgain,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, false, 0,
+     ".FLT=101 " + Others},
     {"a volume that does not answer", Gen2002, Whole2002, Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    // Without an answer the room rule is left out: a cut at half or more
+    // cannot be told from a smaller flight.
+    {"a companion cut at three quarters, a volume that does not answer", Gen2002,
+     ".FLT=100 .WX=75 .PSS=100 .FMC=100 .ABL=100 .RCD=100", Deletes,
+     "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
+    {"a companion under half, a volume that does not answer", Gen2002,
+     ".FLT=100 .WX=40 .PSS=100 .FMC=100 .ABL=100 .RCD=100", AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 0, false},
     {"a folder that does not answer", Gen2002, Whole2002, AsksAgain,
      "Files=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n", 1ull << 40, true, true},
@@ -983,6 +1032,140 @@ const AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCase
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsIt,
                          testing::ValuesIn(AnOldestThatStaysIsTriedAgainUnlessThePilotKeepsItCases),
                          NameOfCase());
+
+// Each file of the oldest that does not go is read for Windows' reason. The
+// pilot's rights protect it (access denied): the save is the pilot's, the
+// slot takes the new save and the rotation goes on; a refused main file
+// leaves every companion, a refused companion is left while the others go.
+// Another program holds it (a sharing violation): the slot keeps its name
+// and the newest is asked again in place; a held main file leaves the
+// companions, a held companion the others still go. A file already gone
+// (not found) is gone.
+struct ADeletionIsReadForItsReasonCase : NamedCase {
+    const char* Refused;            // the pilot's rights protect it; "" none
+    const char* Held;               // another program holds it open; "" none
+    const char* Gone;               // removed by someone else after the listing; "" none
+    std::vector<std::string> Left;  // of the oldest's files, in the order of FilesOf
+    bool SlotFreed;
+};
+
+using ADeletionIsReadForItsReason = RotatingSaveCases<ADeletionIsReadForItsReasonCase>;
+
+TEST_P(ADeletionIsReadForItsReason, Case)
+{
+    const ADeletionIsReadForItsReasonCase& c = GetParam();
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    const std::string oldest = Folder2002 + "Varnholt Tue 101010";
+    if (*c.Refused != 0) Fake.DiskFacts[Lower(oldest + c.Refused)].Protected = true;
+    if (*c.Held != 0) Fake.DiskFacts[Lower(oldest + c.Held)].HeldOpen = true;
+    if (*c.Gone != 0) Fake.DiskFacts[Lower(oldest + c.Gone)].GoneBeforeDeletion = true;
+    RotatingSave();
+    std::vector<std::string> left;
+    for (const std::string& path : FilesOf(Folder2002, "Tue 101010", Gen2002)) {
+        if (Fake.Disk.count(Lower(path)) != 0) left.push_back(path.substr(oldest.size()));
+    }
+    EXPECT_EQ(c.Left, left);
+    EXPECT_EQ(oldest + ".FLT", Fake.Removed.at(0)) << "the main file first";
+    EXPECT_EQ(c.SlotFreed ? "Mon 143005" : "Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ(c.SlotFreed ? "3" : "2", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(c.SlotFreed ? "Varnholt Mon 143005" : "Varnholt Sun 010101",
+              HostCalls("save").at(0).Title);
+    DeinitModule();
+}
+
+const std::vector<std::string> AllSix = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
+
+const ADeletionIsReadForItsReasonCase ADeletionIsReadForItsReasonCases[] = {
+    {"the main file refused", ".FLT", "", "", AllSix, true},
+    {"a companion refused", ".PSS", "", "", {".PSS"}, true},
+    {"the main file held", "", ".FLT", "", AllSix, false},
+    {"a companion held", "", ".WX", "", {".WX"}, false},
+    {"a companion refused, another held", ".PSS", ".WX", "", {".WX", ".PSS"}, false},
+    {"the main file gone already", "", "", ".FLT", {}, true},
+    {"a companion gone already", "", "", ".ABL", {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, ADeletionIsReadForItsReason,
+                         testing::ValuesIn(ADeletionIsReadForItsReasonCases), NameOfCase());
+
+// A refusal that clears costs one save: once the other program lets go, the
+// next save deletes every file that stayed, and a file the pilot's rights
+// protect is left for good while the rotation goes on past it.
+TEST_F(RotatingSaveTest, AHoldThatClearsCostsOneSave)
+{
+    StartWith(Gen2002, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    OnDisk(Folder2002, "Tue 101010", Gen2002);
+    const std::string oldest = Lower(Folder2002 + "Varnholt Tue 101010");
+    Fake.DiskFacts[oldest + ".wx"].HeldOpen = true;
+    Fake.DiskFacts[oldest + ".pss"].HeldOpen = true;
+    Fake.DiskFacts[oldest + ".rcd"].Protected = true;
+    Host.FlightFolder = Folder2002;
+    RotatingSave();
+    EXPECT_EQ("Tue 101010", ProfileValue(ConfigFile, "Files", "2"));
+    Fake.DiskFacts[oldest + ".wx"].HeldOpen = false;
+    Fake.DiskFacts[oldest + ".pss"].HeldOpen = false;
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ("Mon 143006", ProfileValue(ConfigFile, "Files", "2"));
+    EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+    EXPECT_EQ(0u, Fake.Disk.count(oldest + ".wx"));
+    EXPECT_EQ(0u, Fake.Disk.count(oldest + ".pss"));
+    EXPECT_EQ(1u, Fake.Disk.count(oldest + ".rcd"));
+    DeinitModule();
+}
+
+// The host's process killed inside a fresh save, at each point of it, after
+// the oldest went: "Next" is written before the ask, so when the host starts
+// again the save asked is the newest. Whole, it is kept and the rotation goes
+// on; written in part or not at all, it is asked again in place, and nothing
+// of it is left outside the rotation. Killed before "Next" was written, the
+// slot names a save never asked: it has no file, and takes a fresh one.
+// "Files" 3, the rotation full: slot 3 holds the oldest.
+struct AKilledHostLosesNoSaveCase : NamedCase {
+    const char* Next;     // as the kill left it; slot 2 names "Mon 143005"
+    std::string Written;  // of "Mon 143005", as WriteSave takes them
+    const char* Asked;    // at the first save after the start
+    const char* NextAfter;
+};
+
+using AKilledHostLosesNoSave = RotatingSaveCases<AKilledHostLosesNoSaveCase>;
+
+TEST_P(AKilledHostLosesNoSave, Case)
+{
+    const AKilledHostLosesNoSaveCase& c = GetParam();
+    StartWith(Gen2002, std::string("[User]\nFiles=3\n[Files]\nNext=") + c.Next +
+                           "\n1=Sun 010101\n2=Mon 143005\n3=Sat 000000\n");
+    OnDisk(Folder2002, "Sat 000000", Gen2002);
+    OnDisk(Folder2002, "Sun 010101", Gen2002);
+    WriteSave(Folder2002, "Varnholt Mon 143005", c.Written);
+    Host.FlightFolder = Folder2002;
+    Fake.Time.Second = 6;
+    RotatingSave();
+    EXPECT_EQ(c.Asked, HostCalls("save").at(0).Title);
+    EXPECT_EQ(c.NextAfter, ProfileValue(ConfigFile, "Files", "Next"));
+    const bool asksAgain = std::string(c.Asked) == "Varnholt Mon 143005";
+    EXPECT_EQ(asksAgain || *c.Next == '2', Fake.Removed.empty());
+    // The saves after it go on, and the save asked before the kill is not
+    // the oldest until two more have come.
+    Fake.Time.Second = 7;
+    RotatingSave();
+    for (const std::string& removed : Fake.Removed) {
+        EXPECT_EQ(std::string::npos, removed.find("Mon 143005")) << removed;
+    }
+    DeinitModule();
+}
+
+const AKilledHostLosesNoSaveCase AKilledHostLosesNoSaveCases[] = {
+    {"before \"Next\" was written", "2", "", "Varnholt Mon 143006", "3"},
+    {"before the host wrote anything", "3", "", "Varnholt Mon 143005", "3"},
+    {"after the main file", "3", ".FLT=100", "Varnholt Mon 143005", "3"},
+    {"after some companions", "3", ".FLT=100 .WX=100 .PSS=100", "Varnholt Mon 143005", "3"},
+    {"after every file", "3", Whole2002, "Varnholt Mon 143006", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, AKilledHostLosesNoSave,
+                         testing::ValuesIn(AKilledHostLosesNoSaveCases), NameOfCase());
 
 // A save of a Varnholt name restored from a disc is read-only. When a fresh
 // name is that save's, the host cannot write over it: the newest is then not

@@ -73,25 +73,39 @@ const RecordCase RecordCases[] = {
 INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckRecord, testing::ValuesIn(RecordCases), NameOfCase());
 
 // A short save written twice alike is the flight as it now is only with
-// every file filled: companions left empty the second time, on a volume
-// that does not answer its free space, are a save cut short, and the
+// every file filled, and only where the volume answered its free space:
+// without an answer, a disk that stays full cuts each save alike, and the
 // oldest whole save stays.
-TEST_F(SaveCheck, ACompanionLeftEmptyIsNoSaveWrittenTwiceAlike)
+struct TwiceAlikeCase : NamedCase {
+    bool VolumeAnswers;
+    uint64_t CompanionSize;  // the second time
+    bool Whole;
+};
+
+using SaveCheckTwiceAlike = TableTest<SaveCheck, TwiceAlikeCase>;
+
+TEST_P(SaveCheckTwiceAlike, Case)
 {
+    const TwiceAlikeCase& c = GetParam();
     Start(Gen2002);
-    Fake.FreeSpaceAnswers = false;
+    Fake.FreeSpaceAnswers = c.VolumeAnswers;
     WriteSave("Tue 101010", 100);
     const SaveFiles oldest = List("Tue 101010");
-    for (uint64_t companionSize : {0, 100}) {
-        SCOPED_TRACE(testing::Message() << "companions of " << companionSize << " bytes");
-        WriteSave("Sun 010101", 40);
-        NoteAskAgain("Sun 010101", List("Sun 010101"));
-        WriteSave("Sun 010101", 40, companionSize);
-        EXPECT_EQ(companionSize != 0,
-                  NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
-    }
+    WriteSave("Sun 010101", 40);
+    NoteAskAgain("Sun 010101", List("Sun 010101"));
+    WriteSave("Sun 010101", 40, c.CompanionSize);
+    EXPECT_EQ(c.Whole, NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
     DeinitModule();
 }
+
+const TwiceAlikeCase TwiceAlikeCases[] = {
+    {"with an answer", true, 100, true},
+    {"with an answer, a companion left empty", true, 0, false},
+    {"without an answer", false, 100, false},
+    {"without an answer, a companion left empty", false, 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(SaveCheck, SaveCheckTwiceAlike, testing::ValuesIn(TwiceAlikeCases),
+                         NameOfCase());
 
 // A file is as it was only where every half of its size and of its write
 // time is: a save rewritten a whole number of 2^32 ticks of the write time

@@ -23,7 +23,7 @@ std::map<std::string, int> Count(const std::vector<std::string>& calls)
 }
 
 // The kinds of call that counts holds more often than limits allows, as
-// "remove 7, at most 6"; empty when there is none. A kind that limits does
+// "DeleteFile 7, at most 6"; empty when there is none. A kind that limits does
 // not name is allowed none, unless othersFree.
 std::string Over(const std::map<std::string, int>& counts, const std::map<std::string, int>& limits,
                  bool othersFree = false)
@@ -45,8 +45,8 @@ class CountedWork : public ModuleTest {};
 // A save in the steady state: the newest save (in the slot before) and the
 // oldest (at the cursor) are whole on disk, each read in one listing of the
 // flight folder (a FindFirstFile, a FindNextFile for each further file, a
-// FindClose); the volume is asked its free space once; the oldest's files
-// are deleted; the new save's main file is looked up once before the ask
+// FindClose); the newest lacks nothing of the oldest, so the volume is not
+// asked its free space; the oldest's files are deleted; the new save's main file is looked up once before the ask
 // (not there); the two slot names in use are folded to capitals once each,
 // and the new name once; the folder is worked out once.
 struct SaveCountCase {
@@ -58,21 +58,19 @@ struct SaveCountCase {
 const SaveCountCase SaveCountCases[] = {
     {Gen98,
      "C:\\Sim\\PILOTS\\",
-     {{"remove", 1},
+     {{"DeleteFile", 1},
       {"FindFirstFile", 3},
       {"FindClose", 2},
-      {"GetDiskFreeSpaceEx", 1},
       {"CharUpperBuff", 3},
       {"WritePrivateProfileString", 2},
       {"GetLocalTime", 1},
       {"host", 1}}},
     {Gen2002,
      "C:\\Sim\\FLIGHTS\\MYFLTS\\",
-     {{"remove", 6},
+     {{"DeleteFile", 6},
       {"FindFirstFile", 3},
       {"FindNextFile", 10},
       {"FindClose", 2},
-      {"GetDiskFreeSpaceEx", 1},
       {"CharUpperBuff", 3},
       {"WritePrivateProfileString", 2},
       {"GetLocalTime", 1},
@@ -81,11 +79,10 @@ const SaveCountCase SaveCountCases[] = {
     // loaded, read and freed, once.
     {Gen2004,
      "D:\\Docs\\Flights\\",
-     {{"remove", 6},
+     {{"DeleteFile", 6},
       {"FindFirstFile", 3},
       {"FindNextFile", 10},
       {"FindClose", 2},
-      {"GetDiskFreeSpaceEx", 1},
       {"CharUpperBuff", 3},
       {"WritePrivateProfileString", 2},
       {"GetLocalTime", 1},

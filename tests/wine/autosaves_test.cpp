@@ -228,6 +228,9 @@ struct FlightFault {
     std::function<void()> Start;
     std::function<void()> AfterFirstSave;  // a full disk, full once it cut one save
     std::function<void()> End;
+    // The host may be asked over a whole save while it lasts (the oldest
+    // held, a listing failing, the flight changing shape).
+    bool MayAskOverWhole = false;
 };
 
 // A long flight in every generation, through every fault the stand-in host
@@ -241,9 +244,10 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
         Standin.FlightBytes = 4000;
         const std::string elsewhere = ElsewhereFolder();
         auto none = [] {};
+        // An honest full disk: less room than any cut save lacks.
         auto fullDisk = [] {
             Standin.FreeSpaceSet = true;
-            Standin.FreeBytes = 3000;
+            Standin.FreeBytes = 3;
         };
         auto roomAgain = [] {
             Standin.MainCut = CutNone;
@@ -298,27 +302,77 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                  if (!oldest().empty())
                      StandinHoldOpen(folder_ + "Varnholt " + oldest() + MainExtension());
              },
-             none, [] { StandinReleaseHeld(); }},
+             none, [] { StandinReleaseHeld(); }, true},
             {"one lookup of the newest failing", 1,
              [&] {
                  Standin.FailLookupsOf = newest();
                  Standin.FailFirstLookups = 1;
                  Standin.LookupError = ERROR_NETNAME_DELETED;
              },
-             none, [] { Standin.FailFirstLookups = 0; }},
+             none, [] { Standin.FailFirstLookups = 0; }, true},
             {"the newest's listing failing midway", 1,
              [&] {
                  Standin.FailLookupsOf = newest();
                  Standin.FailNextLookups = 1;
                  Standin.LookupError = ERROR_BAD_NETPATH;
              },
-             none, [] { Standin.FailNextLookups = 0; }},
+             none, [] { Standin.FailNextLookups = 0; }, true},
             {"a share that fails every lookup", 2,
              [] {
                  Standin.FailLookupsOf.clear();
                  Standin.LookupsFail = true;
              },
-             none, [] { Standin.LookupsFail = false; }},
+             none, [] { Standin.LookupsFail = false; }, true},
+            // Windows answers access denied for a file the user's rights
+            // protect, which Wine run as root would delete: the stand-in
+            // refuses it as Windows does.
+            {"the oldest's main file refused for good", 2,
+             [&] {
+                 if (!oldest().empty())
+                     Standin.Refusals.push_back(
+                         {"Varnholt " + oldest() + MainExtension(), ERROR_ACCESS_DENIED, 0, 0});
+             },
+             none, none},
+            {"a companion of the oldest refused for good", 2,
+             [&] {
+                 if (!oldest().empty() && StandinExtensions().size() > 1)
+                     Standin.Refusals.push_back(
+                         {"Varnholt " + oldest() + StandinExtensions().back(), ERROR_ACCESS_DENIED,
+                          0, 0});
+             },
+             none, none},
+            {"the oldest's main file held once", 1,
+             [&] {
+                 if (!oldest().empty())
+                     Standin.Refusals.push_back(
+                         {"Varnholt " + oldest() + MainExtension(), ERROR_SHARING_VIOLATION, 1, 0});
+             },
+             none, none, true},
+            {"a disk another program keeps full", 3,
+             [] {
+                 Standin.DiskLimited = true;
+                 Standin.DiskFreeBytes = 0;
+                 Standin.DiskFilling = true;
+                 Standin.FillingLeaves = 0;
+             },
+             none,
+             [] {
+                 Standin.DiskLimited = false;
+                 Standin.DiskFilling = false;
+             }},
+            {"companions of a few bytes more or less", 3,
+             [] {
+                 Standin.DiskLimited = true;
+                 Standin.DiskFreeBytes = 2000;
+                 Standin.CompanionJitter = 4;
+             },
+             none,
+             [] {
+                 Standin.DiskLimited = false;
+                 Standin.CompanionJitter = 0;
+             }},
+            {"the host killed inside its save", 1, [] { Standin.KillInNextSave = KillAfterMain; },
+             [] { ASSERT_TRUE(StandinStartAfterKill()); }, none},
             {"saves landing elsewhere", 3, [&] { Standin.SavesLandIn = elsewhere; }, none,
              [] { Standin.SavesLandIn.clear(); }},
             {"a save left by a long jump", 2, [] { Standin.LongJumpFromSave = true; }, none,
@@ -326,7 +380,8 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
             {"a tick from inside the save", 1, [] { Standin.TickInsideSaveMs = 10000; }, none,
              [] { Standin.TickInsideSaveMs = 0; }},
             {"a smaller or larger flight loaded", 3,
-             [] { Standin.FlightBytes = Standin.FlightBytes == 4000 ? 1000 : 4000; }, none, none},
+             [] { Standin.FlightBytes = Standin.FlightBytes == 4000 ? 1000 : 4000; }, none, none,
+             true},
             {"a companion no longer written, or written again", 3,
              [] {
                  Standin.DropsCompanion =
@@ -334,7 +389,7 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                          ? StandinExtensions()[1]
                          : "";
              },
-             none, none},
+             none, none, true},
             {"the oldest restored read-only from a disc", 2,
              [&] {
                  if (!oldest().empty()) StandinMakeReadOnly("Varnholt " + oldest());
@@ -351,16 +406,23 @@ TEST_F(LongFlight, EveryFaultInTurnKeepsEveryInvariant)
                 fault.Start();
                 if (std::string(fault.What) == "the host restarted") audit.JustStarted = true;
                 audit.CauseLasts = true;
+                audit.MayAskOverWhole = fault.MayAskOverWhole;
                 for (int i = 0; i < fault.Saves; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " of the fault");
                     AuditedSave(&audit);
                     if (i == 0) fault.AfterFirstSave();
+                    // The fixed-name save starts again later with the host.
+                    if (std::string(fault.What) == "the host killed inside its save")
+                        audit.JustStarted = true;
                 }
                 fault.End();
+                // Asked again once more, after the cause is gone.
+                audit.MayAskOverWhole = fault.MayAskOverWhole;
                 for (int i = 0; i < 2; i++) {
                     SCOPED_TRACE("save " + std::to_string(i + 1) + " after the fault");
                     audit.CauseLasts = StandinWritesPending() != 0;
                     AuditedSave(&audit);
+                    audit.MayAskOverWhole = false;
                 }
             }
         }

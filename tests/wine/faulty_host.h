@@ -24,6 +24,13 @@ struct AuditState {
     // The fixed-name save may not have come within the last interval: the
     // module has just started, and its fixed-name save starts later.
     bool JustStarted = true;
+    // The host may be asked to write over a whole save: the oldest is held
+    // by another program or a listing fails (and the module cannot tell
+    // what is on disk), or the flight just changed shape (a smaller one
+    // loaded, a companion no longer written), which the module cannot tell
+    // from a save cut short until the host has written it twice alike.
+    bool MayAskOverWhole = false;
+    size_t CallsAudited = 0;
 };
 
 class FaultyHost : public RealModule {
@@ -195,29 +202,44 @@ protected:
             std::string title = dot == std::string::npos ? file : file.substr(0, dot);
             std::string ext = dot == std::string::npos ? "" : Folded(file.substr(dot));
             if (extensions.count(ext) && inside.count(Folded(title))) continue;
-            DWORD attributes = GetFileAttributesA((folder_ + file).c_str());
-            if (attributes & FILE_ATTRIBUTE_READONLY) continue;
             bool pilots = false;
-            for (const std::string& own : StandinSaveFiles(folder_, title)) {
-                pilots = pilots || (GetFileAttributesA((folder_ + own).c_str()) &
-                                    FILE_ATTRIBUTE_READONLY) != 0;
-            }
+            for (const std::string& own : StandinSaveFiles(folder_, title)) pilots |= Pilots(own);
+            if (Pilots(file)) continue;
             if (!pilots) outside[title].push_back(file);
         }
         return outside;
     }
 
+    // A file the pilot keeps: read-only, or one the pilot's rights protect
+    // (Windows refuses its deletion for good).
+    bool Pilots(const std::string& file) const
+    {
+        DWORD attributes = GetFileAttributesA((folder_ + file).c_str());
+        return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
+               StandinRefusesForGood(folder_ + file);
+    }
+
     // What must hold after every save, whatever the host, the disk and
     // other programs did:
-    // (a) "[Files]" names only saves on disk and the one asked last;
+    // (a) "[Files]" names only saves with a file on disk (a deletion not
+    //     yet done, of a companion another program held, leaves the rest
+    //     named) and the one asked last;
     // (b) the slot before "Next" is the save asked last;
     // (c) no whole save is deleted while no newer whole save is on disk;
     // (d) no file in the flight folder is outside the rotation beyond one
     //     save's companions while a cause lasts, and none once it is gone;
     // (e) autosaving goes on: a rotating save, and a fixed-name save, came
-    //     within the last interval.
+    //     within the last interval;
+    // (f) the host is asked to write over a whole save only where it may be
+    //     (AuditState::MayAskOverWhole).
     void Audit(AuditState* state, const std::string& saved)
     {
+        for (; state->CallsAudited < Standin.Calls.size(); state->CallsAudited++) {
+            const StandinCall& call = Standin.Calls[state->CallsAudited];
+            if (call.Name != "save" || call.Description != AutoText || !call.WholeThere) continue;
+            EXPECT_TRUE(state->MayAskOverWhole)
+                << "(f) asked to write over the whole " << call.Title;
+        }
         ASSERT_NE("", saved) << "(e) no rotating save within an interval";
         const std::string last = LastAsked();
         EXPECT_EQ(saved, last);
@@ -225,7 +247,7 @@ protected:
         for (uint32_t slot = 1; slot <= files_; slot++) {
             const std::string& name = slots[slot - 1];
             if (name.empty() || name == last) continue;
-            EXPECT_TRUE(MainOnDisk(name))
+            EXPECT_FALSE(StandinSaveFiles(folder_, "Varnholt " + name).empty())
                 << "(a) slot " << slot << " names " << name << ", which is not on disk";
         }
         EXPECT_EQ(last, Slot(SlotBeforeNext())) << "(b) with Next=" << NextSlot();

@@ -15,9 +15,9 @@ class WholeSaves : public FaultyHost {};
 // How a full disk cuts the saves short. Where the host leaves every file
 // non-empty and the main file at least half the size of the oldest save's
 // (three quarters of it, as the 98 host's only file, the .STN, comes out),
-// only the volume's free space tells: the disk reports less room than a
-// save takes, through GetDiskFreeSpaceExA or, on a Windows without it,
-// GetDiskFreeSpaceA.
+// only the volume's free space tells: the disk reports less room than the
+// save lacks of the oldest, through GetDiskFreeSpaceExA or, on a Windows
+// without it, GetDiskFreeSpaceA.
 struct FullDisk {
     const char* What;
     StandinCut Main;
@@ -58,8 +58,9 @@ TEST_F(WholeSaves, PartialSavesOnAFullDiskDeleteNoWholeSave)
             Standin.FreeSpaceEx = disk.FreeSpaceEx;
             audit.CauseLasts = true;
             const std::string partial = AuditedSave(&audit);
+            // Honest: less room than any of the cut saves lacks.
             Standin.FreeSpaceSet = true;
-            Standin.FreeBytes = 3000;
+            Standin.FreeBytes = 3;
             Standin.VolumeAnswers = disk.VolumeAnswers;
             for (int i = 0; i < 5; i++) {
                 SCOPED_TRACE("partial save " + std::to_string(i + 2));
@@ -119,6 +120,8 @@ TEST_F(WholeSaves, ASmallerFlightOrALostCompanionHoldsTheRotationOneIntervalAtMo
                 std::vector<std::string> after;
                 uint32_t held = 0;
                 for (uint32_t i = 0; i < 2 * files + 2; i++) {
+                    // The first save of the new shape is asked again once.
+                    audit.MayAskOverWhole = i < 2;
                     after.push_back(AuditedSave(&audit));
                     if (i > 0 && after[i] == after[i - 1]) held++;
                 }
@@ -209,8 +212,8 @@ TEST_F(WholeSaves, AReadOnlyNewestDoesNotStopTheRotation)
 
 // On a network share that answers each call slowly, every look at the
 // folder blocks the host: beside its deletions, a rotating save makes at most
-// two listings and two lookups (a FindFirstFileA each), and, with an oldest
-// save to measure the room against, asks the volume once.
+// two listings and two lookups (a FindFirstFileA each), and asks the volume
+// nothing while the newest lacks nothing of the oldest.
 TEST_F(WholeSaves, ASaveLooksAtTheFlightFolderAFewTimesAtMost)
 {
     for (StandinGeneration generation : AllGenerations) {
@@ -223,7 +226,7 @@ TEST_F(WholeSaves, ASaveLooksAtTheFlightFolderAFewTimesAtMost)
             const uint32_t asks = Standin.FreeSpaceAsks;
             AuditedSave(&audit);
             EXPECT_LE(Standin.FirstLookups - lookups, 4u);
-            EXPECT_EQ(1u, Standin.FreeSpaceAsks - asks);
+            EXPECT_EQ(0u, Standin.FreeSpaceAsks - asks);
         }
         StandinDeinit();
     }
@@ -235,15 +238,17 @@ protected:
     // start, then saves once end has taken it away: the audit after every
     // one, with a cause lasting while the fault does and while the host has
     // writes queued. At the end the folder holds exactly the last three
-    // saves.
+    // saves. A fault that holds the oldest or fails a listing may have the
+    // newest asked again in place though whole (mayAskOverWhole).
     void Run(StandinGeneration generation, const std::function<void()>& start,
-             const std::function<void()>& end, int faulty = 10)
+             const std::function<void()>& end, int faulty = 10, bool mayAskOverWhole = false)
     {
         Flying(generation, 3, 10);
         AuditState audit;
         AuditedSaves(&audit, 3);
         start();
         audit.CauseLasts = true;
+        audit.MayAskOverWhole = mayAskOverWhole;
         for (int i = 0; i < faulty; i++) {
             SCOPED_TRACE("save " + std::to_string(i + 1) + " under the fault");
             AuditedSave(&audit);
@@ -383,7 +388,7 @@ TEST_F(Leftovers, AFailedLookupLeavesNoFileOutsideTheRotation)
                     Standin.FailFirstLookups = 0;
                     Standin.FailNextLookups = 0;
                 },
-                lookup.WhileSet ? 3 : 1);
+                lookup.WhileSet ? 3 : 1, true);
             auto saves = RotatingSaves();
             // The save after the failed lookup went into the newest's slot,
             // under its own name.
@@ -413,7 +418,7 @@ TEST_F(Leftovers, AFileHeldOpenIsDeletedOnceLetGo)
                 EXPECT_EQ(oldest, Slot(NextSlot()));
                 StandinReleaseHeld();
             },
-            3);
+            3, true);
         EXPECT_FALSE(MainOnDisk(oldest));
     }
 }
