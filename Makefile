@@ -105,13 +105,16 @@ test-win32: win32 ## the real DLL under Wine, the package and the demo checks
 	    ctest --preset win32 -j $(JOBS) $(call junit,win32)
 # A flight replayed in accelerated time, with the real DLL in the stand-in
 # simulator under Wine. Everything it writes stays in build/demo/.
+# DEMO_ARGS are more of the stand-in's options, such as
+# DEMO_ARGS='--fail empty --fail-from 1:30 --fail-until 2:50' (standin --help).
 DEMO := $(BUILD)/demo
+DEMO_ARGS :=
 demo: win32 ## a flight replayed with the real DLL in the stand-in simulator
 	@mkdir -p $(DEMO)
 	@bash tests/wine/with-wineserver.sh $(DEMO)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(DEMO))/wineprefix $(WIN32)/standin.exe \
 	    --generation 2004 --root $(abspath $(DEMO))/root \
-	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20
+	    --settings $(abspath tools/demo/Varnholt.cfg) --clear-flights --factor 20 $(DEMO_ARGS)
 
 # The release package: build/dist/Varnholt-<version>.zip, and its SHA-256.
 dist: win32 ## the release package build/dist/Varnholt-<version>.zip
@@ -131,6 +134,8 @@ bench: win32 bench-build ## speed, as ratios beside goals (docs/performance.md)
 	@bash tests/wine/with-wineserver.sh $(WIN32)/wineprefix \
 	    tests/wine/wine-run.sh $(abspath $(WIN32))/wineprefix $(WIN32)/wine_bench.exe
 	@echo
+	@echo "The DLL's size and writable data, each beside its goal, and its imports"
+	@echo "(tests/wine/check-dll.sh; the allowed imports are tests/wine/dll-imports.txt):"
 	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt
 
 clean: ## removes build/

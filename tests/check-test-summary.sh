@@ -5,7 +5,9 @@
 # message runs from the line that tells the failure to where GoogleTest's
 # expected and actual values have shown, past the first eight lines when it
 # must, with the sources named from the project's folder; then the command
-# that runs it again alone.
+# that runs it again alone. Each part shows its first few failing tests, so
+# that a part with many failures (a unit test that breaks a dozen) hides no
+# other part's: the Wine test that fails too has its name on screen.
 #   check-test-summary.sh SOURCE_DIR
 set -euo pipefail
 root=$(realpath "$1")
@@ -156,4 +158,56 @@ make test: 4 passed, 7 failed"
 $out
 and not:
 $expected"
-echo "ok: each failing test once, with its parts, its values and the command to run it alone"
+
+# A dozen unit tests failing in both unit parts, and one Wine test: each
+# part's first five, the rest of each counted, and the Wine test named.
+crowd=$(mktemp -d)
+trap 'rm -rf "$logs" "$crowd"' EXIT
+broken=()
+for n in 01 02 03 04 05 06 07 08 09 10 11 12; do broken+=("Unit.Broken$n"); done
+broken_run() {
+    printf '%s\n%s\n%s\n%s\n%s\n' "$ran" "$root/tests/unit/unit_test.cpp:${1#Unit.Broken}: Failure" \
+        "Value of: Broken()" "  Actual: true" "Expected: false"
+}
+for part in native asan; do
+    for name in "${broken[@]}"; do testcase "$name" fail "$(broken_run "$name")"; done |
+        junit > "$crowd/$part.xml"
+    listing $part "${broken[@]}" > "$crowd/$part-tests.json"
+    touch "$crowd/$part.failed"
+done
+{
+    testcase wine.Prefixes run "ok"
+    testcase wine.win10.Rotation.DeletesTheOldest fail "$ran
+tests/wine/saving_test.cpp:88: Failure
+Value of: Deleted()
+  Actual: false
+Expected: true"
+} | junit > "$crowd/win32.xml"
+touch "$crowd/win32.failed"
+out=$(cd "$root" && python3 tools/test-summary.py end "$crowd" native asan win32)
+shown_broken() {
+    for n in 01 02 03 04 05; do
+        printf '  native, asan: Unit.Broken%s\n' $n
+        printf '      tests/unit/unit_test.cpp:%s: Failure\n      Value of: Broken()\n' $n
+        printf '        Actual: true\n      Expected: false\n'
+        printf "    again alone: build/native/tests/unit/unit_tests --gtest_filter='Unit.Broken%s'\n" $n
+    done
+}
+expected="
+Failed (13):
+$(shown_broken)
+  ... and 7 more in native (its log tells them all: $(realpath --relative-to="$root" "$crowd/native.log"))
+  ... and 7 more in asan (its log tells them all: $(realpath --relative-to="$root" "$crowd/asan.log"))
+  win32: wine.win10.Rotation.DeletesTheOldest
+      tests/wine/saving_test.cpp:88: Failure
+      Value of: Deleted()
+        Actual: false
+      Expected: true
+    again alone: ctest --preset win32 -R '^wine\.win10\.Rotation\.DeletesTheOldest$'
+make test: 1 passed, 25 failed"
+[ "$out" = "$expected" ] || fail "with a dozen unit tests failing, the end of the run reads:
+$out
+and not:
+$expected"
+echo "ok: each failing test once, with its parts, its values and the command to run it alone;" \
+     "each part's first few, so a Wine failure shows beside a dozen unit ones"

@@ -9,10 +9,12 @@ LOGS/PART-tests.json, ctest's list of their tests with each one's command. A
 part without results (the formatting, the fuzzing, or a build that failed)
 counts as one check, told by its log.
 
-Each failing test is shown once, with the parts it failed in, its message
-from the first line that tells the failure to where the failure's whole
-text (GoogleTest's expected and actual values among it) has shown, and the
-command that runs it again alone.
+Each part's first failing tests are shown, each test once, with the parts it
+failed in, its message from the first line that tells the failure to where
+the failure's whole text (GoogleTest's expected and actual values among it)
+has shown, and the command that runs it again alone; the rest of a part are
+counted. So a part with many failures hides no other part's: a Wine test
+that fails always has its name on screen.
 """
 import json
 import os
@@ -20,7 +22,9 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-SHOWN_TESTS = 10
+# The failing tests shown of each part, with their messages; the rest of a
+# part are counted, and its log tells them.
+SHOWN_PER_PART = 5
 # A message shows at least this many lines; GoogleTest's runs on to the end
 # of its failure's text, where both values show, but stops at the most.
 LEAST_LINES = 8
@@ -137,13 +141,15 @@ def end(logs, parts):
     root = os.getcwd()
     passed = 0
     failed = 0
-    # Each failing test once, by name, with the parts it failed in; its
+    # Each failing test once, by name, with every part it failed in; its
     # message and command are those of the first of them.
     tests = {}
+    of_part = {}
     for part in parts:
         part_passed, part_failures = results(logs, part, root)
         passed += part_passed
         failed += len(part_failures)
+        of_part[part] = [name for name, _ in part_failures]
         for name, lines in part_failures:
             if name not in tests:
                 tests[name] = ([], lines, again(logs, part, name, root))
@@ -151,14 +157,29 @@ def end(logs, parts):
     if tests:
         print()
         print(f"Failed ({len(tests)}):")
-        for name, (in_parts, lines, command) in list(tests.items())[:SHOWN_TESTS]:
-            print(f"  {', '.join(in_parts)}: {name}" if name != in_parts[0] else f"  {name}")
-            for line in lines:
-                print(f"      {line[:200]}")
-            print(f"    again alone: {command}")
-        if len(tests) > SHOWN_TESTS:
-            print(f"  ... and {len(tests) - SHOWN_TESTS} more (the logs tell them all)")
+        shown = set()
+        # Part by part, so that many failures of one part hide none of
+        # another's: each part's first few that are not on screen already,
+        # then how many more of it are not.
+        for part in parts:
+            first = of_part[part][:SHOWN_PER_PART]
+            for name in first:
+                if name not in shown:
+                    show(name, tests[name])
+                    shown.add(name)
+            more = len([name for name in of_part[part] if name not in shown])
+            if more:
+                log = os.path.relpath(os.path.join(logs, part + ".log"))
+                print(f"  ... and {more} more in {part} (its log tells them all: {log})")
     print(f"make test: {passed} passed, {failed} failed")
+
+
+def show(name, test):
+    in_parts, lines, command = test
+    print(f"  {', '.join(in_parts)}: {name}" if name != in_parts[0] else f"  {name}")
+    for line in lines:
+        print(f"      {line[:200]}")
+    print(f"    again alone: {command}")
 
 
 if __name__ == "__main__":

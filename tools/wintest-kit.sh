@@ -29,7 +29,17 @@ crlf < "$build/wine-suites.txt" > "$stage/suites.txt"
 crlf < "$root/docs/Varnholt-sample.cfg" > "$stage/Varnholt-sample.cfg"
 crlf < "$root/tools/demo/Varnholt.cfg" > "$stage/flight.cfg"
 sed "s/@VERSION@/$version/g" "$root/tests/wine/run-tests.cmd" | crlf > "$stage/run-tests.cmd"
-sed "s/@VERSION@/$version/g" "$root/docs/wintest-README.txt" | underline | crlf > "$stage/README.txt"
+# A kit built between releases says so, and from which commit: its tests
+# are of work in progress, not of the version it names.
+if bash "$root/tools/release.sh" --check >/dev/null 2>&1; then
+    built="This kit holds the tests of Varnholt $version, as released."
+else
+    commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+    built="This kit was built between releases, from commit $commit of the source:\\n"
+    built+="it tests work in progress towards $version, not a released Varnholt."
+fi
+sed "s/@VERSION@/$version/g; s/@BUILT_FROM@/$built/" "$root/docs/wintest-README.txt" | underline |
+    crlf > "$stage/README.txt"
 chmod 0644 "$stage"/*
 (cd "$out" && LC_ALL=C find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$name.zip")
 rm -rf "$stage"

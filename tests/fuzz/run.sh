@@ -12,6 +12,7 @@ work=$build/fuzz-run
 mkdir -p "$work/corpus"
 cd "$work"
 rm -f crash-* leak-* timeout-* fuzz-*.log
+echo "fuzzing for $seconds s on $jobs job(s) (log: $work/fuzz.log) ..."
 status=0
 "$build/tests/fuzz/fuzz_module" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \

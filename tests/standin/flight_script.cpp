@@ -14,7 +14,7 @@ const char* const DemoScript =
     "4:05    parked     moving=0\n"
     "4:50    end\n";
 
-static bool ParseTime(const std::string& text, uint32_t* ms)
+bool ParseFlightTime(const std::string& text, uint32_t* ms)
 {
     size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || text.size() - colon != 3) return false;
@@ -73,7 +73,7 @@ bool ParseFlightScript(const std::string& text, FlightScript* script, std::strin
         };
         if (ended) return fail("nothing may follow the end");
         ScriptStep step;
-        if (!ParseTime(time, &step.AtMs)) return fail("'" + time + "' is not a time as m:ss");
+        if (!ParseFlightTime(time, &step.AtMs)) return fail("'" + time + "' is not a time as m:ss");
         if (!script->Steps.empty() && step.AtMs < script->Steps.back().AtMs) {
             return fail("times must not go back");
         }

@@ -42,5 +42,8 @@ struct FlightScript {
 // third due times, 2:00 and 3:00, so even the defaults show rotating saves.
 extern const char* const DemoScript;
 
+// A flight time, "m:ss" (up to four digits of minutes), in ms.
+bool ParseFlightTime(const std::string& text, uint32_t* ms);
+
 // Parses text; on failure returns false with a message naming the line.
 bool ParseFlightScript(const std::string& text, FlightScript* script, std::string* error);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 
 StandinHost Standin;
 
@@ -318,14 +319,28 @@ void TickInsideSave(const char* title)
     Standin.Calls[save].TitleAfterInnerTick.assign(title, strnlen(title, 1024));
 }
 
-void RecordDeletions()
+// The paths the module deleted since the flight folder was last listed, in
+// capitals: Windows takes a name in any case for the same file.
+std::set<std::string> ModuleDeleted;
+// The flight folder as listed at the load, worked out once: in 2004 it takes
+// a look into the language library.
+std::string WatchedFolder;
+
+std::string Capitals(std::string path)
 {
-    std::vector<std::string> now = ListFolder(StandinFlightFolder());
-    for (const std::string& name : Standin.Listing) {
-        if (!std::binary_search(now.begin(), now.end(), name)) {
-            Record("deleted", 0, 0, 0, nullptr, name.c_str(), nullptr);
-        }
-    }
+    CharUpperBuffA(&path[0], static_cast<DWORD>(path.size()));
+    return path;
+}
+
+// A deletion the module made through Windows, recorded as it returns; the
+// record is the file's name, and its whole path as the module gave it.
+void NoteModuleDeletion(const char* path, bool deleted)
+{
+    if (!Standin.WatchFolder || path == nullptr || !deleted) return;
+    const char* name = strrchr(path, '\\');
+    Record("deleted", 0, 0, 0, nullptr, name != nullptr ? name + 1 : path, path);
+    Locked locked;
+    ModuleDeleted.insert(Capitals(path));
 }
 
 // The host's tick, while StandinTick is in the module's handler: where a save
@@ -385,7 +400,7 @@ void __stdcall Save(const char* title, const char* description)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    if (Standin.WatchFolder) RecordDeletions();
+    if (Standin.WatchFolder) StandinNoteRemovals();
     bool wholeThere = StandinWholeOnDisk(title);
     LandPendingWrites(true);
     const SimHostKind& host = SimHosts[Standin.Generation];
@@ -415,7 +430,7 @@ void __stdcall Save(const char* title, const char* description)
         KeptDescription = description;
         KeptCall = call;
     }
-    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
+    if (Standin.WatchFolder) Standin.Listing = ListFolder(WatchedFolder);
     QueryPerformanceCounter(&end);
     Standin.SaveCounts += end.QuadPart - start.QuadPart;
     if (Standin.LongJumpFromSave && TickJumpArmed) LeaveSaveByLongJump();
@@ -608,6 +623,7 @@ BOOL WINAPI HostDeleteFileA(const char* path)
         Locked locked;
         if (Standin.DiskLimited) Standin.DiskFreeBytes += size;
     }
+    NoteModuleDeletion(path, deleted != 0);
     SetLastError(error);
     return deleted;
 }
@@ -620,9 +636,9 @@ FARPROC WINAPI HostGetProcAddress(HMODULE module, const char* name)
     return GetProcAddress(module, name);
 }
 
-// The host's hold on the module's clock, its lookups in the flight folder and
-// its questions of the volume: its import table entries for these kernel
-// calls are pointed at the host's own.
+// The host's hold on the module's clock, its lookups in the flight folder,
+// its questions of the volume and its deletions: its import table entries
+// for these calls are pointed at the host's own.
 struct ImportServed {
     const char* Name;
     void* Host;
@@ -922,7 +938,10 @@ bool StandinLoad()
     if (Standin.Linkage == nullptr || Standin.Imports == nullptr) return false;
     Standin.ClockPatched = Standin.PatchClockOnLoad && PatchImports(Standin.Module);
     FillImportTable();
-    if (Standin.WatchFolder) Standin.Listing = ListFolder(StandinFlightFolder());
+    if (Standin.WatchFolder) {
+        WatchedFolder = StandinFlightFolder();
+        Standin.Listing = ListFolder(WatchedFolder);
+    }
     return true;
 }
 
@@ -950,9 +969,14 @@ bool StandinLoadWithin(uint32_t waitMs, bool* hung)
     return loaded && !*hung;
 }
 
+// Without a loaded module (the window or the load failed, and a test's
+// ASSERT in a helper returned only from the helper) there is nothing to
+// start or stop: the test fails on its own assertion, and the program goes
+// on to the next test and writes its log, instead of ending in a page fault
+// that loses both.
 void StandinInit()
 {
-    Standin.Linkage->InitEntry();
+    if (Standin.Linkage != nullptr) Standin.Linkage->InitEntry();
 }
 
 SYSTEMTIME StandinTimeAfter(SYSTEMTIME t, int64_t ms)
@@ -1082,7 +1106,7 @@ void StandinTickOnTwoThreads(uint32_t count, uint32_t ms)
 
 void StandinDeinit()
 {
-    Standin.Linkage->DeinitEntry();
+    if (Standin.Linkage != nullptr) Standin.Linkage->DeinitEntry();
 }
 
 bool StandinStartAfterKill()
@@ -1167,6 +1191,25 @@ std::vector<StandinCall> StandinCalls(const std::string& name)
         if (call.Name == name) out.push_back(call);
     }
     return out;
+}
+
+void StandinNoteRemovals()
+{
+    // Watched from the load on: before it, nothing was listed.
+    if (!Standin.WatchFolder || WatchedFolder.empty()) return;
+    const std::string& folder = WatchedFolder;
+    std::vector<std::string> now = ListFolder(folder);
+    std::set<std::string> byModule;
+    {
+        Locked locked;
+        byModule.swap(ModuleDeleted);
+    }
+    for (const std::string& name : Standin.Listing) {
+        if (std::binary_search(now.begin(), now.end(), name)) continue;
+        if (byModule.count(Capitals(folder + name)) != 0) continue;
+        Record("removed", 0, 0, 0, nullptr, name.c_str(), (folder + name).c_str());
+    }
+    Standin.Listing = now;
 }
 
 size_t StandinWritesPending()

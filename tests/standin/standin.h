@@ -104,7 +104,10 @@ struct StandinWritten {
 typedef std::function<void(const std::string& folder, const std::string& title)> StandinAfterWrite;
 
 struct StandinCall {
-    std::string Name;  // "register", "unregister", "save" or "unexpected"
+    // "register", "unregister", "save" or "unexpected"; with WatchFolder also
+    // "deleted" and "removed", whose Title is the file's name and
+    // Description its path.
+    std::string Name;
     uint32_t Table;
     uint32_t Entry;
     uint32_t Kind;
@@ -178,8 +181,11 @@ struct StandinHost {
     // Records a "state" call on each tick in which the module read the state
     // block (the host sees the read on a guard page).
     bool WatchStateReads = false;
-    // When set, each save first records as "deleted" calls the files that
-    // went from the flight folder since the last save.
+    // When set, each file the module deletes is recorded as a "deleted" call
+    // (the module's DeleteFileA goes through the host, which sees it in its
+    // own process), and each save first records as "removed"
+    // the files that left the flight folder otherwise since it was last
+    // listed (StandinNoteRemovals): by hand, or by another program.
     bool WatchFolder = false;
     std::vector<std::string> Listing;
     // The host writes each save's files this many ms of its clock after the
@@ -350,6 +356,9 @@ void StandinSetWord32(uint32_t offset, uint32_t value);
 
 std::vector<StandinCall> StandinCalls(const std::string& name);
 
+// With WatchFolder: records as "removed" each file that left the flight
+// folder since it was last listed and that the module did not delete.
+void StandinNoteRemovals();
 // Writes the host has queued (WriteLateMs, WriteInNextSave) that have not
 // landed yet.
 size_t StandinWritesPending();

@@ -39,6 +39,19 @@ const char* const Usage =
     "                   folder that is not empty and has no mark (in 2004 it is in\n"
     "                   the documents folder, and may hold a pilot's flights) is\n"
     "                   refused in the same way\n"
+    "  --fail HOW       the simulator's saves fail while the flight time is from\n"
+    "                   --fail-from to --fail-until, in one of the ways the\n"
+    "                   pilot's guide tells (\"When the simulator's saves fail\"):\n"
+    "                     nothing       no file written, as on a full disk\n"
+    "                     empty         every file left at 0 bytes\n"
+    "                     cut=P         the main file cut to P percent of its\n"
+    "                                   bytes, 0 to 99\n"
+    "                     no-companion  the first companion file (.WX) not\n"
+    "                                   written; not in 98, whose save is one file\n"
+    "                     late=S        the files written S seconds of flight\n"
+    "                                   time after the ask, 1 to 3600\n"
+    "  --fail-from M:SS flight time the failing saves start (default 0:00)\n"
+    "  --fail-until M:SS  flight time they end (default: the end of the flight)\n"
     "  --print-script   print the built-in demo flight and stop\n"
     "  --help           this text\n"
     "\n"
@@ -49,7 +62,26 @@ const char* const Usage =
     "A key not given keeps its value; the flight starts parked (ground=1,\n"
     "moving=0), ready and not paused, with saves that write their files\n"
     "(writes=0: the simulator's saves write nothing, as on a full disk).\n"
-    "The phase 'end' ends the flight.\n";
+    "The phase 'end' ends the flight.\n"
+    "\n"
+    "Example: the demo's flight (a save every 20 s, 3 kept) with saves that come\n"
+    "out empty from 1:30 to 2:50; the module keeps its last whole saves meanwhile.\n"
+    "Beside this program, as in the Windows test kit's folder:\n"
+    "  standin --settings flight.cfg --clear-flights --fail empty --fail-from 1:30 --fail-until "
+    "2:50\n"
+    "In Varnholt's source folder, with make demo's set-up:\n"
+    "  make demo DEMO_ARGS='--fail empty --fail-from 1:30 --fail-until 2:50'\n";
+
+// How the host's saves fail, and while when (--fail).
+enum FailKind { FailNone, FailNothing, FailEmpty, FailCut, FailNoCompanion, FailLate };
+
+struct FailingSaves {
+    FailKind Kind = FailNone;
+    uint32_t Value = 0;  // cut=P: the percent; late=S: the seconds
+    uint32_t FromMs = 0;
+    uint32_t UntilMs = UINT32_MAX;
+    std::string Given;  // as --fail had it
+};
 
 struct Options {
     StandinGeneration Generation = Sim2004;
@@ -60,6 +92,7 @@ struct Options {
     uint32_t Factor = 20;
     uint32_t TickMs = 100;
     bool ClearFlights = false;
+    FailingSaves Fail;
 };
 
 int Fail(const std::string& message)
@@ -85,6 +118,28 @@ bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
     if (end == text || *end != 0 || n < low || n > high) return false;
     *value = static_cast<uint32_t>(n);
     return true;
+}
+
+// The value of --fail: a way of failing, with its number where it has one.
+bool ParseFailKind(const std::string& text, FailingSaves* fail)
+{
+    const struct {
+        const char* Name;
+        FailKind Kind;
+        uint32_t Low, High;  // of its number; 0, 0: none
+    } kinds[] = {
+        {"nothing", FailNothing, 0, 0}, {"empty", FailEmpty, 0, 0},
+        {"cut=", FailCut, 0, 99},       {"no-companion", FailNoCompanion, 0, 0},
+        {"late=", FailLate, 1, 3600},
+    };
+    for (const auto& kind : kinds) {
+        const size_t length = strlen(kind.Name);
+        const bool numbered = kind.High != 0;
+        if (numbered ? text.compare(0, length, kind.Name) != 0 : text != kind.Name) continue;
+        fail->Kind = kind.Kind;
+        return !numbered || ParseNumber(text.c_str() + length, kind.Low, kind.High, &fail->Value);
+    }
+    return false;
 }
 
 // Returns 0 to go on, or the exit code.
@@ -129,6 +184,16 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
         } else if (arg == "--factor") {
             if (!ParseNumber(value, 0, 10000, &n)) return Fail("the factor is 0 to 10000");
             options->Factor = n;
+        } else if (arg == "--fail") {
+            options->Fail.Given = value;
+            if (!ParseFailKind(value, &options->Fail))
+                return Fail(
+                    "--fail is nothing, empty, cut=0 to 99, no-companion or late=1 to "
+                    "3600, not '" +
+                    std::string(value) + "'");
+        } else if (arg == "--fail-from" || arg == "--fail-until") {
+            uint32_t* ms = arg == "--fail-from" ? &options->Fail.FromMs : &options->Fail.UntilMs;
+            if (!ParseFlightTime(value, ms)) return Fail(arg + " is a flight time, m:ss");
         } else if (arg == "--tick") {
             if (!ParseNumber(value, 10, 5000, &n)) return Fail("the tick is 10 to 5000 ms");
             options->TickMs = n;
@@ -136,6 +201,10 @@ int ParseOptions(int argc, char** argv, Options* options, bool* done)
             return Fail("unknown option '" + arg + "'");
         }
     }
+    if (options->Fail.Kind == FailNoCompanion && options->Generation == Sim98)
+        return Fail("a save of 98 is one file, with no companion to leave out");
+    if (options->Fail.FromMs >= options->Fail.UntilMs)
+        return Fail("--fail-until comes after --fail-from");
     return 0;
 }
 
@@ -244,8 +313,9 @@ std::string Refusal(const Flight& flight)
     return why.empty() ? "nothing in the host's state explains it" : why;
 }
 
-// One line per save that went: its title and the extensions of its files.
-void DescribeDeleted(const std::vector<std::string>& files, uint32_t at)
+// One line per save whose files went, by the module ("deleted") or otherwise
+// ("removed"): its title and the extensions of its files.
+void DescribeGone(const std::vector<std::string>& files, const char* how, uint32_t at)
 {
     std::vector<std::pair<std::string, std::string>> saves;
     for (const std::string& file : files) {
@@ -255,10 +325,75 @@ void DescribeDeleted(const std::vector<std::string>& files, uint32_t at)
         if (saves.empty() || saves.back().first != stem) saves.push_back({stem, ""});
         saves.back().second += (saves.back().second.empty() ? "" : " ") + ext;
     }
+    const bool byModule = strcmp(how, "deleted") == 0;
     for (const auto& save : saves) {
-        printf("%s   deleted   %-28s %s\n", Clock(at).c_str(), save.first.c_str(),
-               save.second.c_str());
+        printf("%s   %-9s %-28s %s%s\n", Clock(at).c_str(), how, save.first.c_str(),
+               save.second.c_str(), byModule ? "" : "   (not by the module)");
     }
+}
+
+// What the host's failing saves leave, said on each save they make; empty
+// while they do not fail, or when they write nothing at all.
+std::string FailingNow;
+
+// The main file cut short as the host writes it (--fail cut=P).
+uint32_t CutPercentNow = 100;
+
+void CutMainFile(const std::string& folder, const std::string& title)
+{
+    if (CutPercentNow >= 100) return;
+    std::string path = folder + title + StandinExtensions()[0];
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD size = GetFileSize(file, nullptr);
+    SetFilePointer(file, static_cast<LONG>(static_cast<uint64_t>(size) * CutPercentNow / 100),
+                   nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+}
+
+// What the host's saves leave while they fail as --fail says.
+std::string FailingText(const FailingSaves& fail)
+{
+    const std::vector<std::string> ext = StandinExtensions();
+    char text[96];
+    switch (fail.Kind) {
+    case FailNothing:
+        return "no files written";
+    case FailEmpty:
+        return "files written empty";
+    case FailCut:
+        snprintf(text, sizeof text, "%s cut to %u%%", ext[0].c_str(), fail.Value);
+        return text;
+    case FailNoCompanion:
+        return "no " + (ext.size() > 1 ? ext[1] : std::string("companion")) + " written";
+    case FailLate:
+        snprintf(text, sizeof text, "files to come %u s late", fail.Value);
+        return text;
+    default:
+        return "";
+    }
+}
+
+// The host's saves as --fail has them at flight time at; the first tick of
+// each change says so.
+void ApplyFailing(const FailingSaves& fail, uint32_t at)
+{
+    const bool failing = fail.Kind != FailNone && at >= fail.FromMs && at < fail.UntilMs;
+    if (failing && fail.Kind == FailNothing) Standin.WriteFlightFiles = false;
+    Standin.EmptyFlightFiles = failing && fail.Kind == FailEmpty;
+    CutPercentNow = failing && fail.Kind == FailCut ? fail.Value : 100;
+    Standin.CompanionCut = failing && fail.Kind == FailNoCompanion ? CutMissing : CutNone;
+    Standin.WriteLateMs = failing && fail.Kind == FailLate ? fail.Value * 1000 : 0;
+    const std::string now = failing ? FailingText(fail) : "";
+    if (now == FailingNow) return;
+    if (now.empty()) {
+        printf("%s   saves     the simulator's saves are whole again\n", Clock(at).c_str());
+    } else {
+        printf("%s   saves     from now on the simulator's saves fail: %s\n", Clock(at).c_str(),
+               now.c_str());
+    }
+    FailingNow = now;
 }
 
 void Describe(const StandinCall& call, uint32_t at, Flight* flight, bool* rotatingSaved)
@@ -267,7 +402,10 @@ void Describe(const StandinCall& call, uint32_t at, Flight* flight, bool* rotati
         bool rotating = call.Title.rfind("Varnholt ", 0) == 0 &&
                         call.Description.find("AlsoSave") == std::string::npos;
         const char* kind = rotating ? "(rotating)" : "(fixed name)";
-        if (call.Wrote) {
+        if (call.Wrote && !FailingNow.empty()) {
+            printf("%s   asked; %s: %s %s\n", Clock(at).c_str(), FailingNow.c_str(),
+                   call.Title.c_str(), kind);
+        } else if (call.Wrote) {
             printf("%s   saved     %-28s %s\n", Clock(at).c_str(), call.Title.c_str(), kind);
         } else {
             printf("%s   asked; no files written: %s %s\n", Clock(at).c_str(), call.Title.c_str(),
@@ -302,6 +440,7 @@ void Replay(const FlightScript& script, const Options& options)
         }
         if (flight.Moving) flight.Position++;
         ApplyState(flight);
+        ApplyFailing(options.Fail, at);
         if (options.Factor != 0) {
             double due = static_cast<double>(at) / options.Factor / 1000.0;
             for (;;) {
@@ -313,23 +452,32 @@ void Replay(const FlightScript& script, const Options& options)
         }
         size_t before = Standin.Calls.size();
         StandinTick(at == 0 ? 0 : options.TickMs);
+        // A file removed by hand between saves shows within a second of
+        // flight time, not only at the next save.
+        if (at % 1000 < options.TickMs) StandinNoteRemovals();
         bool looked = false;
         bool rotatingSaved = false;
-        std::vector<std::string> deleted;
+        std::vector<std::string> deleted, removed;
+        auto describeGone = [&] {
+            DescribeGone(deleted, "deleted", at);
+            DescribeGone(removed, "removed", at);
+            deleted.clear();
+            removed.clear();
+        };
         for (size_t k = before; k < Standin.Calls.size(); k++) {
             const StandinCall& call = Standin.Calls[k];
-            if (call.Name == "deleted") {
-                deleted.push_back(call.Title);
+            if (call.Name == "deleted" || call.Name == "removed") {
+                (call.Name == "deleted" ? deleted : removed).push_back(call.Title);
                 continue;
             }
             if (call.Name == "state") {
                 looked = true;
                 continue;
             }
-            DescribeDeleted(deleted, at);
-            deleted.clear();
+            describeGone();
             Describe(call, at, &flight, &rotatingSaved);
         }
+        describeGone();
         // The module looked at the host's state, and no rotating save came.
         if (looked && !rotatingSaved) {
             printf("%s   refused   %s\n", Clock(at).c_str(), Refusal(flight).c_str());
@@ -407,6 +555,7 @@ int Run(const Options& given)
 
     Standin.WatchFolder = true;
     Standin.WatchStateReads = true;
+    Standin.AfterFilesWritten = CutMainFile;
     Standin.Generation = options.Generation;
     GetLocalTime(&Standin.Time);
     std::string folder = StandinFlightFolder();
@@ -441,7 +590,16 @@ int Run(const Options& given)
     if (!also.empty())
         printf(", AlsoSave \"%s\" every %s s", also.c_str(),
                Setting(config, "User", "AlsoInterval").c_str());
-    printf("\n\n  time   event\n");
+    printf("\n");
+    const FailingSaves& fail = options.Fail;
+    if (fail.Kind != FailNone) {
+        std::string from = Clock(fail.FromMs), until = Clock(fail.UntilMs);
+        from.erase(0, from.find_first_not_of(' '));
+        until.erase(0, until.find_first_not_of(' '));
+        printf("Failing saves: %s from %s to %s of flight time\n", fail.Given.c_str(), from.c_str(),
+               fail.UntilMs == UINT32_MAX ? "the end" : until.c_str());
+    }
+    printf("\n  time   event\n");
 
     Replay(script, options);
     StandinDeinit();

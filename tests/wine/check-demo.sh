@@ -44,6 +44,8 @@ intro_says "$paced" "by 50 ms and calls the module's tick handler once; at time 
 rotating=$(grep -c 'saved .*(rotating)' <<<"$out" || true)
 [ "$rotating" -ge 3 ] || fail "$rotating rotating saves"
 grep -q '  deleted   Varnholt ' <<<"$out" || fail "no deletion"
+# Only the module deletes in this flight: nothing is told as removed otherwise.
+! grep -q '  removed   ' <<<"$out" || fail "a file told as removed not by the module"
 grep -q '  refused   paused' <<<"$out" || fail "no refusal while paused"
 grep -q '(fixed name)' <<<"$out" || fail "no fixed-name save"
 # A refusal while parked comes after a save on the ground.
@@ -103,8 +105,44 @@ done < <(end_listing "$defaults")
 # The command's own arguments: help, and clear errors with a non-zero exit.
 run() { bash "$root/tests/wine/wine-run.sh" "$prefix" "$build/standin.exe" "$@" 2>&1 | tr -d '\r'; }
 run --help | grep -q '^Usage: standin' || fail "no usage from --help"
+
+# Failing saves from the command line. First the example --help gives, as
+# it stands there: while the saves come out empty, after the first of them
+# (the oldest went before the module could know), nothing is deleted and
+# every ask is again under one name; once they are whole, the saves go on.
+example=$(run --help | sed -n "s/^  make demo DEMO_ARGS='\(.*\)'$/\1/p")
+[ -n "$example" ] || fail "--help shows no example with make demo"
+# shellcheck disable=SC2086 # the example's options, as make passes them
+out=$(run --generation 2004 --root "$build/sim/demo-fail" --settings "$root/tools/demo/Varnholt.cfg" \
+      --clear-flights --factor 0 $example)
+grep -q '^Failing saves: empty from 1:30 to 2:50 of flight time$' <<<"$out" ||
+    fail "the example's failing saves are not told"
+failing=$(sed -n "/saves     from now on the simulator's saves fail: files written empty/,/saves     the simulator's saves are whole again/p" <<<"$out")
+[ -n "$failing" ] || fail "no stretch of failing saves"
+asked=$(grep -o 'asked; files written empty: Varnholt [A-Za-z]* [0-9]* (rotating)' <<<"$failing" || true)
+[ "$(wc -l <<<"$asked")" -ge 2 ] || fail "fewer than two failed rotating saves: $asked"
+[ "$(sort -u <<<"$asked" | wc -l)" -eq 1 ] || fail "the failed saves were not asked again under one name"
+! sed -n '/asked; files written empty/,$p' <<<"$failing" | grep -q '  deleted   ' ||
+    fail "a save deleted while the saves failed"
+sed -n '/saves are whole again/,$p' <<<"$out" | grep -q 'saved .*(rotating)' ||
+    fail "no rotating save once the saves were whole again"
+# Each way of failing, with the line its saves show.
+while IFS='|' read -r how says; do
+    out=$(run --generation 2004 --root "$build/sim/demo-fail" --clear-flights --factor 0 \
+          --settings "$root/tools/demo/Varnholt.cfg" --fail "$how" --fail-from 1:30)
+    grep -qF "from now on the simulator's saves fail: $says" <<<"$out" || fail "--fail $how not told"
+    grep -qF "asked; $says: Varnholt " <<<"$out" || fail "--fail $how: no failed save"
+done <<'WAYS'
+nothing|no files written
+empty|files written empty
+cut=40|.FLT cut to 40%
+no-companion|no .WX written
+late=30|files to come 30 s late
+WAYS
 for bad in "--generation 95" "--factor fast" "--tick 1" "--bogus 1" "--root" \
-           "--script Z:\\no\\such\\script.txt"; do
+           "--script Z:\\no\\such\\script.txt" "--fail full" "--fail cut=100" "--fail late=0" \
+           "--fail-from 1:5" "--fail empty --fail-from 2:00 --fail-until 1:00" \
+           "--generation 98 --fail no-companion"; do
     set +e
     message=$(run $bad)
     code=$?

@@ -42,7 +42,8 @@ refusals=(
     "VERSION|s/.*/9.9.9/|VERSION says 9.9.9, but the newest section"
     "CHANGELOG.md|0,/^\(## [0-9.]*\) (.*)\$/s//\1/|not \"$version (YYYY-MM-DD)\""
     "CHANGELOG.md|0,/^\(## [0-9.]*\) (.*)\$/s//\1 (2026-02-30)/|has no valid day"
-    "VERSION CHANGELOG.md|s/^\(## \)\?$version\b/\19.9.9/|Varnholt.dll is version $version, VERSION says 9.9.9"
+    "VERSION CHANGELOG.md docs/user-guide.md|s/^\(## \)\?$version\b/\19.9.9/; s/\`$version\(\.0\)\?\`/\`9.9.9\1\`/g|Varnholt.dll is version $version, VERSION says 9.9.9"
+    "docs/user-guide.md|s/\`$version\`/\`0.0.1\`/|the pilot's guide names the version as 0.0.1, $version, not $version"
 )
 for case in "${refusals[@]}"; do
     IFS='|' read -r files edit expected <<<"$case"
@@ -138,5 +139,8 @@ grep -A1 -x 'FileVersion' <<<"$strings" | tail -n 1 | grep -qx "$version" ||
 grep -A1 -x 'ProductVersion' <<<"$strings" | tail -n 1 | grep -qx "$version" ||
     fail "ProductVersion in the DLL is not $version"
 
-/usr/bin/python3 "$root/tests/wine/check-guide.py" "$dir/Varnholt-Guide.html" "$root/docs/user-guide.md" "$work"
+# The guide's example of what the DLL's Properties show is the package's version.
+grep -qF "<code>$version.0</code> and <code>$version</code>" "$dir/Varnholt-Guide.html" ||
+    fail "the guide's example of the version in the DLL's Properties is not $version"
+/usr/bin/python3 "$root/tests/wine/check-guide.py" "$dir/Varnholt-Guide.html" "$sources/docs/user-guide.md" "$work"
 echo "ok: $(basename "$zip")"

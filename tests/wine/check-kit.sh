@@ -68,6 +68,15 @@ done
 title=$(sed -n '1s/\r$//p' "$kit/README.txt")
 [ "$(sed -n '2s/\r$//p' "$kit/README.txt")" = "$(tr -c '\n' '=' <<<"$title")" ] ||
     fail "README.txt's title is not underlined to its length"
+# Between releases the kit says it tests work in progress, and from which
+# commit; at a release, that it is the release's.
+if bash "$root/tools/release.sh" --check >/dev/null 2>&1; then
+    grep -q "^This kit holds the tests of Varnholt $version, as released." "$kit/README.txt" ||
+        fail "the kit of a release does not say it is the release's"
+else
+    grep -q "^This kit was built between releases, from commit [0-9a-z]* of the source:" "$kit/README.txt" ||
+        fail "a kit built between releases does not say so"
+fi
 
 documents=$prefix/home
 temp=$(echo "$prefix"/drive_c/users/*/Temp)

@@ -3,6 +3,7 @@
 // carried over a restart of the host.
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/wine/real_module.h"
@@ -308,6 +309,41 @@ TEST_F(Rotation, ASlotNameTooLongForItsSlotDeletesNothing)
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ(FilesOf({name, name.substr(0, 31), "Sun 101010", names[0]}), ListFolder(folder));
     EXPECT_EQ(names[0], Setting("Files", "1"));
+    StandinDeinit();
+}
+
+// The stand-in's log of deletions (WatchFolder, as its command prints it)
+// tells the module's own from files that left the flight folder otherwise:
+// the module's calls go through the host's process, a pilot's Explorer or a
+// scanner's do not. Here the test deletes by hand a companion of the oldest
+// save and a flight of the pilot's, outside the module; the module then
+// deletes the rest of the oldest save in its turn.
+TEST_F(Rotation, TheHostTellsTheModulesDeletionsFromFilesRemovedOtherwise)
+{
+    std::string folder = PrepareFlightFolder(Sim2002);
+    WriteSetting("User", "Files", "2");
+    Touch(folder + "My own flight.FLT", "mine");
+    Standin.WatchFolder = true;
+    Airborne();
+    Start(Sim2002);
+    StandinTick(1000);
+    std::vector<std::string> names = Fly(2 * 60);
+    ASSERT_EQ(2u, names.size());
+    const std::string byHand = "Varnholt " + names[0] + ".WX";
+    ASSERT_TRUE(DeleteFileA((folder + byHand).c_str()));
+    ASSERT_TRUE(DeleteFileA((folder + "My own flight.FLT").c_str()));
+    ASSERT_EQ(1u, Fly(60).size());
+    std::vector<std::string> deleted, removed;
+    for (const StandinCall& call : Standin.Calls) {
+        if (call.Name == "deleted") deleted.push_back(call.Title);
+        if (call.Name == "removed") removed.push_back(call.Title);
+    }
+    std::sort(deleted.begin(), deleted.end());
+    std::vector<std::string> oldest = FilesOf({names[0]});
+    oldest.erase(std::remove(oldest.begin(), oldest.end(), byHand), oldest.end());
+    EXPECT_EQ(oldest, deleted);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ((std::vector<std::string>{"My own flight.FLT", byHand}), removed);
     StandinDeinit();
 }
 

@@ -71,6 +71,8 @@ make_template() {
     (
         flock 9
         [ ! -f "$template/.ready" ] || exit 0
+        # Wine's first start in a tree takes a while, with nothing to show.
+        echo "making the Wine prefix ${template#"$PWD"/}, which every prefix of this tree copies ..." >&2
         rm -rf "$template"
         WINEPREFIX=$template HOME=$template/home
         export WINEPREFIX HOME
@@ -112,6 +114,7 @@ make_template
 (
     flock 9
     if [ "$(cat "$prefix/.copied" 2>/dev/null)" != "$made" ]; then
+        echo "making the Wine prefix ${prefix#"$PWD"/} from the template ..." >&2
         copy_template
         [ -z "$windows" ] || setting 'HKCU\Software\Wine' /v Version /d "$windows"
         if [ -n "$pilot_folders" ]; then
