@@ -136,7 +136,7 @@ bench: win32 bench-build ## speed, as ratios beside goals (docs/performance.md)
 	@echo
 	@echo "The DLL's size and writable data, each beside its goal, and its imports"
 	@echo "(tests/wine/check-dll.sh; the allowed imports are tests/wine/dll-imports.txt):"
-	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt
+	@bash tests/wine/check-dll.sh $(WIN32)/Varnholt.dll tests/wine/dll-imports.txt $(WIN32)/Varnholt.map
 
 clean: ## removes build/
 	rm -rf $(BUILD)

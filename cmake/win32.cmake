@@ -14,7 +14,13 @@ add_library(Varnholt SHARED ${VARNHOLT_LOGIC_SOURCES} platform/platform_win32.cp
 set_target_properties(Varnholt PROPERTIES PREFIX "" OUTPUT_NAME Varnholt
                                           UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynchronous-unwind-tables
+# No frame pointer, and the stack kept to the 4-byte alignment Windows' x86
+# calls guarantee (the module uses no SSE): the idle tick is then the clock
+# read, a subtraction, a compare, a branch and the return, with no frame to
+# set up or take down, and the rest of the code is smaller.
+target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fomit-frame-pointer
+                                        -mpreferred-stack-boundary=2
+                                        -fno-asynchronous-unwind-tables
                                         -fno-stack-protector -ffunction-sections
                                         -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
                                         -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
@@ -24,8 +30,11 @@ target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fno-asynch
 # they are built: no link time in the PE and export headers (so the header
 # checksum is stable too), and no build folder in the code (the prefix maps
 # above, for any file name a macro might carry).
+# The link map says where the tick handler lies in the stripped DLL, for the
+# look at its idle path (tests/wine/check-dll.sh).
 target_link_options(Varnholt PRIVATE -Os -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--gc-sections
-                                     -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp -s)
+                                     -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp -s
+                                     -Wl,-Map=${CMAKE_BINARY_DIR}/Varnholt.map)
 target_link_libraries(Varnholt PRIVATE kernel32 user32 msvcrt gcc)
 
 add_subdirectory(tests/wine)

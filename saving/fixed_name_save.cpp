@@ -7,7 +7,9 @@
 #define VH_ALSO_DESCRIPTION \
     "This was saved automatically by Varnholt through the AlsoSave cfg file option"
 
-char AlsoDescription[DescriptionSize] = VH_ALSO_DESCRIPTION;
+// Filled before each ask, not at load: the text is in the code once, and the
+// buffer takes no room in the DLL's file.
+char AlsoDescription[DescriptionSize];
 
 // The title as the host is given it. Module-wide, because a host may read the
 // title after its save call has returned; it stays as it is until the next
@@ -26,5 +28,7 @@ void ResetAlsoSave()
 void AlsoSave()
 {
     if (!MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName)) return;
+    // The host is given a writable buffer and may have written into it.
+    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
     SaveFlight(AlsoSaveTitle, AlsoDescription);
 }

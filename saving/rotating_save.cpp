@@ -12,7 +12,9 @@
 #define VH_AUTO_DESCRIPTION \
     "This was saved automatically by Varnholt on the day and at the time indicated by the name"
 
-char AutoDescription[DescriptionSize] = VH_AUTO_DESCRIPTION;
+// Filled before each ask, not at load: the text is in the code once, and the
+// buffer takes no room in the DLL's file.
+char AutoDescription[DescriptionSize];
 
 // The title the host was last asked to save under. Module-wide, because a
 // host may read the title after its save call has returned; it stays as it is
@@ -104,6 +106,8 @@ static uint32_t SlotAfter(uint32_t slot, uint32_t count)
 static void AskInSlot(uint32_t slot)
 {
     SlotTitle(RotatingTitle, NameOf(slot));
+    // The host is given a writable buffer and may have written into it.
+    TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
     SaveFlight(RotatingTitle, AutoDescription);
 }
 

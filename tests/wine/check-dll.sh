@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The shipped DLL's shape, read from its headers:
-#   check-dll.sh DLL ALLOW_LIST
+#   check-dll.sh DLL ALLOW_LIST [MAP]
 # a PE32 DLL for i386 whose export table holds exactly ImportTable and
 # Linkage; whose imports are all on the allow-list, from system libraries
 # only, and allocate nothing; that asks for no newer Windows than 4.0; that
-# needs no C runtime start-up; and that stays small.
+# needs no C runtime start-up; and that stays small. With the link map, the
+# tick handler's idle path too: the instructions a host runs on nearly every
+# frame.
 set -euo pipefail
 dll=$1
 allow=$2
@@ -66,5 +68,36 @@ section_size() {
 writable=$(( $(section_size .data) + $(section_size .bss) ))
 [ "$writable" -lt 8192 ] || fail "writable data is $writable bytes, not under 8 KB"
 
-echo "ok: $size bytes (goal: at most 20480), .data+.bss $writable bytes (goal: under 8192); exports $exports"
+# The idle path, from where the map puts the handler: the clock read, the
+# subtraction, the compare, the branch to the return and the return, with no
+# frame to set up, all within one 64-byte line.
+idle=""
+if [ $# -ge 3 ]; then
+    start=$(awk '/OnTick\(unsigned int, unsigned int\)@8$/ { print $1; exit }' "$3")
+    [ -n "$start" ] || fail "the tick handler is not in the map $3"
+    # "address mnemonic operands", a line each.
+    code=$($objdump -d --start-address="$start" --stop-address=$((start + 64)) "$dll" |
+           sed -n 's/^ *\([0-9a-f]*\):\t[0-9a-f ]*\t\([a-z]*\) *\(.*\)$/\1 \2 \3/p')
+    path=0
+    target=""
+    while read -r at op args; do
+        path=$((path + 1))
+        case "$op" in
+            push|enter) fail "the idle path sets up a frame: $op $args" ;;
+            sub|add|and) [[ $args == *%esp ]] && fail "the idle path moves the stack: $op $args" ;;
+            jmp|call) [ "$path" -gt 1 ] && fail "the idle path leaves before its branch: $op $args" ;;
+            j*) target=${args%% *}; break ;;
+        esac
+    done <<<"$code"
+    [ -n "$target" ] || fail "no branch on the idle path"
+    last=$(awk -v t="${target#0x}" '$1 == t { print $2 }' <<<"$code")
+    [ "$last" = ret ] || fail "the idle path's branch goes to '$last', not the return"
+    path=$((path + 1))
+    [ "$path" -le 5 ] || fail "the idle path is $path instructions, over 5"
+    [ $((start / 64)) -eq $(((16#${target#0x} + 2) / 64)) ] ||
+        fail "the idle path crosses a 64-byte line ($start to $target)"
+    idle="; idle path $path instructions, no frame, in one 64-byte line"
+fi
+
+echo "ok: $size bytes (goal: at most 20480), .data+.bss $writable bytes (goal: under 8192); exports $exports$idle"
 echo "imports: $(cut -d' ' -f2 <<<"$imports" | tr '\n' ' ')"
