@@ -115,8 +115,9 @@ static void AskInSlot(uint32_t slot)
 // save asked last.
 static void MoveCursorPast(uint32_t slot)
 {
-    Settings.SlotCursor = SlotAfter(slot, Settings.FileCount);
-    WriteSlotCursor(Module.ConfigPath);
+    uint32_t cursor = SlotAfter(slot, Settings.FileCount);
+    Settings.SlotCursor = cursor;
+    WriteSlotCursor(Module.ConfigPath, cursor);
 }
 
 // A fresh name for the slot, recorded, and the save asked there.
@@ -183,9 +184,13 @@ static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* fo
         cursor = SlotAfter(cursor, view.Count);
     }
     SaveFiles oldestFiles = ListSlot(view, cursor, folder);
-    if (newest != NoSlot && !NewestSaveWhole(NameOf(newest), newestFiles, oldestFiles, folder)) {
-        AskAgain(view, newest, newestFiles, folder);
-        return newest;
+    if (newest != NoSlot) {
+        NewestVerdict verdict = JudgeNewestSave(NameOf(newest), newestFiles, oldestFiles, folder);
+        if (verdict == NewestNotWhole) {
+            AskAgain(view, newest, newestFiles, folder);
+            return newest;
+        }
+        TakeFlightShape(verdict, newestFiles);
     }
     if (!oldestFiles.ReadOnly && !DeleteSavedFlight(NameOf(cursor), folder, oldestFiles)) {
         if (newest == NoSlot) {

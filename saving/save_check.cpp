@@ -230,38 +230,35 @@ static bool RoomForShortfall(const char* folder, uint64_t shortfall, bool* answe
     return !*answered || *free >= shortfall;
 }
 
-static void RecordFlightShape(const SaveFiles& newest)
+void TakeFlightShape(NewestVerdict verdict, const SaveFiles& newest)
 {
+    if (verdict == NewestWhole) FlightShape.Set = false;
+    if (verdict != NewestOfANewShape) return;
     FlightShape.Set = true;
     FlightShape.Found = newest.Found;
     for (uint32_t i = 0; i < MaxSaveExtensions; i++) FlightShape.Sizes[i] = newest.Sizes[i];
 }
 
-bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
-                     const char* folder)
+NewestVerdict JudgeNewestSave(const char* newestName, const SaveFiles& newest,
+                              const SaveFiles& oldest, const char* folder)
 {
-    if (newest.Answer != OsFound || (newest.Filled & MainFileBit) == 0) return false;
-    if (UnwrittenSinceAsked(newestName, newest)) return false;
-    if (oldest.Answer == OsLookupFailed) return false;
-    if (oldest.Found == 0) return true;
+    if (newest.Answer != OsFound || (newest.Filled & MainFileBit) == 0) return NewestNotWhole;
+    if (UnwrittenSinceAsked(newestName, newest)) return NewestNotWhole;
+    if (oldest.Answer == OsLookupFailed) return NewestNotWhole;
+    if (oldest.Found == 0) return NewestAsTheShape;
     bool isShort = ShortOf(newest, oldest.Found, oldest.Filled, oldest.Sizes);
     uint64_t shortfall = Shortfall(newest, oldest);
     bool answered = false;
     uint64_t free = 0;
     // A newest at least the oldest's size in every file needs no question.
     if ((isShort || shortfall != 0) && !RoomForShortfall(folder, shortfall, &answered, &free)) {
-        if (isShort || !WholeThoughShortOfRoom(newestName, newest, free)) return false;
+        if (isShort || !WholeThoughShortOfRoom(newestName, newest, free)) return NewestNotWhole;
     }
-    if (!isShort) {
-        FlightShape.Set = false;
-        return true;
-    }
+    if (!isShort) return NewestWhole;
     // Without an answer, a save cut the same way twice running by a disk
     // that stays full would look like a smaller flight.
-    if (answered && WrittenTwiceAlike(newestName, newest)) {
-        RecordFlightShape(newest);
-        return true;
-    }
-    return FlightShape.Set &&
-           !ShortOf(newest, FlightShape.Found, FlightShape.Found, FlightShape.Sizes);
+    if (answered && WrittenTwiceAlike(newestName, newest)) return NewestOfANewShape;
+    bool ofTheShape = FlightShape.Set &&
+                      !ShortOf(newest, FlightShape.Found, FlightShape.Found, FlightShape.Sizes);
+    return ofTheShape ? NewestAsTheShape : NewestNotWhole;
 }

@@ -40,6 +40,14 @@ void NoteAskFresh(const char* name, const char* mainPath);
 // Nothing known of the ask: no folder could be worked out.
 void ForgetAsk();
 
+// What the check says of the newest save.
+enum NewestVerdict {
+    NewestNotWhole,
+    NewestWhole,        // not short of the oldest: the flight's shape is its own again
+    NewestOfANewShape,  // short of the oldest, written twice alike: the flight as it now is
+    NewestAsTheShape,   // short of the oldest but of the shape taken, or no oldest to judge by
+};
+
 // The newest save, slot name newestName, counts as whole: its listing
 // answered, its main file is there and not empty, the host wrote it since the
 // ask, and measured against the oldest save about to be deleted (none:
@@ -49,9 +57,15 @@ void ForgetAsk();
 // and where it lacks bytes of the oldest, the volume has that much free, or
 // the host wrote it again alike in every file with room left over. Asks the
 // volume of folder its free space at most once, and only when the newest
-// lacks something of the oldest.
-bool NewestSaveWhole(const char* newestName, const SaveFiles& newest, const SaveFiles& oldest,
-                     const char* folder);
+// lacks something of the oldest. Only a question: the flight's shape changes
+// by TakeFlightShape alone.
+NewestVerdict JudgeNewestSave(const char* newestName, const SaveFiles& newest,
+                              const SaveFiles& oldest, const char* folder);
+
+// The rotation takes the verdict on a newest that counts: the flight's shape
+// recorded from a save of a new shape, forgotten after one not short of the
+// oldest, kept otherwise.
+void TakeFlightShape(NewestVerdict verdict, const SaveFiles& newest);
 
 // Puts the record of the last ask and of the flight's shape back as at
 // library load.

@@ -74,9 +74,10 @@ static int32_t WrittenNumber(const SettingRow& row)
     return SettingFileNumber(row, Settings.*row.Number);
 }
 
-void WriteSlotCursor(const char* path)
+void WriteSlotCursor(const char* path, uint32_t cursor)
 {
-    WriteNumber(path, SettingRows[SettingNext], WrittenNumber(SettingRows[SettingNext]));
+    const SettingRow& next = SettingRows[SettingNext];
+    WriteNumber(path, next, SettingFileNumber(next, cursor));
 }
 
 uint32_t CursorFromNext(int32_t next, uint32_t fileCount)

@@ -168,8 +168,10 @@ void LoadSettings(const char* path);
 // Writes the name of slot (0-based) under its key in section "Files"; does
 // nothing when path is empty.
 void WriteSlotName(const char* path, uint32_t slot, const char* name);
-// Writes "Next", the 1-based number of Settings.SlotCursor's slot.
-void WriteSlotCursor(const char* path);
+// Writes "Next", the 1-based number of the cursor's slot (0-based), as
+// WriteSlotName writes a name: each writer of "[Files]" is handed what it
+// writes. Does nothing when path is empty.
+void WriteSlotCursor(const char* path, uint32_t cursor);
 
 // Puts Settings back as at library load (for tests).
 void ResetSettings();

@@ -677,6 +677,35 @@ TEST_P(AShortSaveWrittenTwiceAlikeCounts, Case)
     DeinitModule();
 }
 
+// The flight's shape taken from a smaller flight holds only while the
+// flight stays so: after a full-size save it is forgotten, and a smaller
+// flight loaded again is asked again once, as the first time, rather than
+// taken at once for the shape of before.
+TEST_F(RotatingSaveTest, AShapeIsForgottenAfterAFullSizeSave)
+{
+    StartWith(Gen2002,
+              "[User]\nFiles=4\n[Files]\nNext=1\n1=Old\n2=Older\n3=Oldest\n4=Sun 010101\n");
+    for (const char* name : {"Old", "Older", "Oldest", "Sun 010101"}) {
+        OnDisk(Folder2002, name, Gen2002);
+    }
+    Host.FlightFolder = Folder2002;
+    const uint64_t sizes[] = {40, 40, 40, 100, 100, 100, 100, 100, 40, 40, 40};
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++) {
+        Host.MainSize = sizes[i];
+        Fake.Time.Second = static_cast<uint16_t>(10 + i);
+        RotatingSave();
+    }
+    std::vector<std::string> titles;
+    for (const auto& save : HostCalls("save")) titles.push_back(save.Title.substr(9));
+    const std::vector<std::string> expected = {
+        "Mon 143010", "Mon 143010", "Mon 143012",  // short: asked again once
+        "Mon 143013", "Mon 143014", "Mon 143015", "Mon 143016", "Mon 143017",  // full
+        "Mon 143018", "Mon 143018", "Mon 143020",  // short again: asked again once
+    };
+    EXPECT_EQ(expected, titles);
+    DeinitModule();
+}
+
 const AShortSaveWrittenTwiceAlikeCountsCase AShortSaveWrittenTwiceAlikeCountsCases[] = {
     {"a smaller flight",
      {40, 40, 40, 40, 40},

@@ -35,6 +35,12 @@ protected:
         ListSave(Folder.c_str(), ("Varnholt " + name).c_str(), &files);
         return files;
     }
+
+    // The check's verdict counts the newest as whole.
+    bool Whole(const char* name, const SaveFiles& newest, const SaveFiles& oldest)
+    {
+        return JudgeNewestSave(name, newest, oldest, Folder.c_str()) != NewestNotWhole;
+    }
 };
 
 using SaveCheckRecord = TableTest<SaveCheck, RecordCase>;
@@ -59,8 +65,8 @@ TEST_P(SaveCheckRecord, IsOfItsOwnNameOnly)
     }
     const SaveFiles other = List("Mon 143005");
     ASSERT_EQ(OsFound, other.Answer);
-    EXPECT_EQ(c.OtherWhole, NewestSaveWhole("Mon 143005", other, oldest, Folder.c_str()));
-    EXPECT_EQ(!c.OtherWhole, NewestSaveWhole("Sun 010101", other, oldest, Folder.c_str()));
+    EXPECT_EQ(c.OtherWhole, Whole("Mon 143005", other, oldest));
+    EXPECT_EQ(!c.OtherWhole, Whole("Sun 010101", other, oldest));
     DeinitModule();
 }
 
@@ -94,7 +100,7 @@ TEST_P(SaveCheckTwiceAlike, Case)
     WriteSave("Sun 010101", 40);
     NoteAskAgain("Sun 010101", List("Sun 010101"));
     WriteSave("Sun 010101", 40, c.CompanionSize);
-    EXPECT_EQ(c.Whole, NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
+    EXPECT_EQ(c.Whole, Whole("Sun 010101", List("Sun 010101"), oldest));
     DeinitModule();
 }
 
@@ -133,7 +139,7 @@ TEST_P(SaveCheckShortOfRoom, Case)
         NoteAskAgain("Sun 010101", List("Sun 010101"));
         WriteSave("Sun 010101", c.MainAfter, c.CompanionsAfter);
     }
-    EXPECT_EQ(c.Whole, NewestSaveWhole("Sun 010101", List("Sun 010101"), oldest, Folder.c_str()));
+    EXPECT_EQ(c.Whole, Whole("Sun 010101", List("Sun 010101"), oldest));
     DeinitModule();
 }
 
