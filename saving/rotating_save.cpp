@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "saving/flight_folder.h"
 #include "saving/save_check.h"
+#include "saving/save_plan.h"
 #include "saving/slot_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -41,27 +42,15 @@ static const char* NameOf(uint32_t slot)
 }
 
 // What the flight folder holds of the save of slot, when it is the
-// rotation's own; nothing otherwise.
+// rotation's own; nothing otherwise, and nothing of NoSlot.
 static SaveFiles ListSlot(const SlotView& view, uint32_t slot, const char* folder)
 {
     SaveFiles files = NoSaveFiles();
-    if (!SlotOwnsSave(view, NameOf(slot), slot)) return files;
+    if (slot == NoSlot || !SlotOwnsSave(view, NameOf(slot), slot)) return files;
     char title[TitleSize];
     SlotTitle(title, NameOf(slot));
     ListSave(folder, title, &files);
     return files;
-}
-
-// The save asked for last: the nearest named slot before the cursor, going
-// back round the slots in use and stopping before the cursor's own slot,
-// which holds the oldest. NoSlot when no other slot is named.
-static uint32_t NewestSlot(const SlotView& view, uint32_t cursor)
-{
-    for (uint32_t back = 1; back < view.Count; back++) {
-        uint32_t slot = (cursor + view.Count - back) % view.Count;
-        if (NameOf(slot)[0] != 0) return slot;
-    }
-    return NoSlot;
 }
 
 // Deletes one file of the save of name; what became of it.
@@ -96,12 +85,6 @@ static bool DeleteSavedFlight(const char* name, const char* folder, const SaveFi
     return gone;
 }
 
-// The slot after slot, round the count slots in use.
-static uint32_t SlotAfter(uint32_t slot, uint32_t count)
-{
-    return slot + 1 >= count ? 0 : slot + 1;
-}
-
 // Asks the host to save in the slot, whose name the settings file holds.
 static void AskInSlot(uint32_t slot)
 {
@@ -113,9 +96,9 @@ static void AskInSlot(uint32_t slot)
 
 // "Next" just past the slot, recorded, so that the slot before it is the
 // save asked last.
-static void MoveCursorPast(uint32_t slot)
+static void MoveCursorPast(const SaveAsk& ask)
 {
-    uint32_t cursor = SlotAfter(slot, Settings.FileCount);
+    uint32_t cursor = CursorAfter(ask, Settings.FileCount);
     Settings.SlotCursor = cursor;
     WriteSlotCursor(Module.ConfigPath, cursor);
 }
@@ -135,89 +118,52 @@ static void AskFresh(const SlotView& view, uint32_t slot, const char* folder)
     // the slot before "Next" is the save asked last, and at the next save or
     // start it is the newest, kept when whole and asked again when not.
     WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
-    MoveCursorPast(slot);
+    MoveCursorPast({slot, true});
     AskInSlot(slot);
 }
 
-// The newest save asked again under its own name, so that the host writes
-// over whatever it left there. Only a name the host cannot write over, or
-// that is not the rotation's own, gives way to a fresh one: one another slot
-// or the fixed-name save holds, one that is no file of the flight folder, or
-// a read-only save (restored from a disc) or a folder of the save's name,
-// which would stop the rotation.
-static void AskAgain(const SlotView& view, uint32_t slot, const SaveFiles& files,
-                     const char* folder)
+// The save of slot asked again under its own name, so that the host writes
+// over whatever it left there; files is what its listing found.
+static void AskAgainInPlace(uint32_t slot, const SaveFiles& files)
 {
-    bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
-    if (!SlotOwnsSave(view, NameOf(slot), slot) || readOnlyMain || files.MainIsFolder) {
-        AskFresh(view, slot, folder);
-        return;
-    }
     NoteAskAgain(NameOf(slot), files);
     WriteSlotName(Module.ConfigPath, slot, NameOf(slot));
     // "Next" stays, but for a newest further back than the slot before it
     // (after "Files" was raised or a slot was cleared): it then moves back
     // to just past it, onto an empty slot.
-    if (SlotAfter(slot, Settings.FileCount) != Settings.SlotCursor) MoveCursorPast(slot);
+    SaveAsk ask = {slot, false};
+    if (CursorAfter(ask, Settings.FileCount) != Settings.SlotCursor) MoveCursorPast(ask);
     AskInSlot(slot);
 }
 
-// The cursor's slot is the only named one of several: "Files" was raised
-// from 1, and its save is the one asked last, not the oldest.
-static bool CursorHoldsTheOnlySave(const SlotView& view, uint32_t cursor, uint32_t newest)
+static void Ask(const SlotView& view, const SaveAsk& ask, const SaveFiles& files,
+                const char* folder)
 {
-    return view.Count > 1 && newest == NoSlot && NameOf(cursor)[0] != 0;
+    if (ask.Fresh) {
+        AskFresh(view, ask.Slot, folder);
+    } else {
+        AskAgainInPlace(ask.Slot, files);
+    }
 }
 
-// One save in the rotation's turn; answers the slot asked. The oldest save
-// goes only once the newest is whole, and where its main file stays (held
-// open by another program), its slot keeps its name so that the deletion is
-// tried again. A save with a read-only file is the pilot's: it stays, and
-// the slot takes the new name.
-static uint32_t SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder)
+// One save in the rotation's turn: the two saves listed, the newest judged,
+// the plan asked for and carried out. The oldest is deleted only where the
+// plan says, and where a file of it is held, what the plan asks instead.
+static void SaveInTurn(const SlotView& view, uint32_t cursor, const char* folder)
 {
-    uint32_t newest = NewestSlot(view, cursor);
-    SaveFiles newestFiles = newest != NoSlot ? ListSlot(view, newest, folder) : NoSaveFiles();
-    if (CursorHoldsTheOnlySave(view, cursor, newest)) {
-        newest = cursor;
-        newestFiles = ListSlot(view, newest, folder);
-        cursor = SlotAfter(cursor, view.Count);
+    SaveSlots slots = SlotsOfSave(view, Settings.SlotNames, cursor);
+    SaveFiles newest = ListSlot(view, slots.Newest, folder);
+    SaveFiles oldest = ListSlot(view, slots.Oldest, folder);
+    bool hasNewest = slots.Newest != NoSlot;
+    NewestVerdict verdict =
+        hasNewest ? JudgeNewestSave(NameOf(slots.Newest), newest, oldest, folder) : NewestWhole;
+    SavePlan plan = PlanSave(view, Settings.SlotNames, slots, newest, oldest, verdict);
+    if (hasNewest && verdict != NewestNotWhole) TakeFlightShape(verdict, newest);
+    SaveAsk ask = plan.Ask;
+    if (plan.DeletesOldest && !DeleteSavedFlight(NameOf(slots.Oldest), folder, oldest)) {
+        ask = plan.WhileHeld;
     }
-    SaveFiles oldestFiles = ListSlot(view, cursor, folder);
-    if (newest != NoSlot) {
-        NewestVerdict verdict = JudgeNewestSave(NameOf(newest), newestFiles, oldestFiles, folder);
-        if (verdict == NewestNotWhole) {
-            AskAgain(view, newest, newestFiles, folder);
-            return newest;
-        }
-        TakeFlightShape(verdict, newestFiles);
-    }
-    if (!oldestFiles.ReadOnly && !DeleteSavedFlight(NameOf(cursor), folder, oldestFiles)) {
-        if (newest == NoSlot) {
-            newest = cursor;
-            newestFiles = oldestFiles;
-        }
-        AskAgain(view, newest, newestFiles, folder);
-        return newest;
-    }
-    AskFresh(view, cursor, folder);
-    return cursor;
-}
-
-// Without the flight folder nothing can be checked or deleted: the save goes
-// into the cursor's slot while it is empty, and otherwise again under the
-// newest's own name, so that no name whose files may be on disk leaves the
-// record, and no save is left outside the rotation.
-static uint32_t SaveWithoutFolder(const SlotView& view, uint32_t cursor)
-{
-    if (NameOf(cursor)[0] == 0) {
-        AskFresh(view, cursor, 0);
-        return cursor;
-    }
-    uint32_t newest = NewestSlot(view, cursor);
-    if (newest == NoSlot) newest = cursor;
-    AskAgain(view, newest, NoSaveFiles(), 0);
-    return newest;
+    Ask(view, ask, ask.Slot == slots.Newest ? newest : oldest, folder);
 }
 
 void RotatingSave()
@@ -232,6 +178,6 @@ void RotatingSave()
     if (folder != 0) {
         SaveInTurn(view, cursor, folder);
     } else {
-        SaveWithoutFolder(view, cursor);
+        Ask(view, PlanSaveWithoutFolder(view, Settings.SlotNames, cursor).Ask, NoSaveFiles(), 0);
     }
 }
