@@ -14,8 +14,7 @@ uint32_t CursorAfter(const SaveAsk& ask, uint32_t count)
 // The save asked for last: the nearest named slot before the cursor, going
 // back round the slots in use and stopping before the cursor's own slot,
 // which holds the oldest. NoSlot when no other slot is named.
-static uint32_t NewestSlot(const SlotView& view, const char (*names)[SlotNameSize],
-                           uint32_t cursor)
+static uint32_t NewestSlot(const SlotView& view, const char (*names)[SlotNameSize], uint32_t cursor)
 {
     for (uint32_t back = 1; back < view.Count; back++) {
         uint32_t slot = (cursor + view.Count - back) % view.Count;
@@ -41,8 +40,8 @@ SaveSlots SlotsOfSave(const SlotView& view, const char (*names)[SlotNameSize], u
 // or the fixed-name save holds, one that is no file of the flight folder, or
 // a read-only save (restored from a disc) or a folder of the save's name,
 // which would stop the rotation.
-static SaveAsk AgainOrFresh(const SlotView& view, const char (*names)[SlotNameSize],
-                            uint32_t slot, const SaveFiles& files)
+static SaveAsk AgainOrFresh(const SlotView& view, const char (*names)[SlotNameSize], uint32_t slot,
+                            const SaveFiles& files)
 {
     bool readOnlyMain = (files.Found & MainFileBit) != 0 && files.Main.ReadOnly;
     bool fresh = !SlotOwnsSave(view, names[slot], slot) || readOnlyMain || files.MainIsFolder;
