@@ -38,9 +38,11 @@ struct GenerationRow {
     const char* TitleToken;
     // What the module declares in Linkage.InterfaceVersion.
     uint32_t InterfaceVersion;
-    EntryPlace RegisterTick;
-    EntryPlace UnregisterTick;
-    EntryPlace SaveFlight;
+    EntryPlace RegisterTick;    // InitModule's, so that the host calls OnTick on its ticks
+    EntryPlace UnregisterTick;  // DeinitModule's, handed the handler it registered
+    EntryPlace SaveFlight;  // the host's own save, asked by both the rotating and fixed-name saves
+    // Where the host writes a save's files, which the rotation lists and
+    // deletes.
     FlightFolderKind FolderKind;
     const char* FolderBelowRoot;  // with FolderUnderRoot; ends in a backslash
     // The extensions of one save's files, the main one (written first) first,

@@ -12,8 +12,8 @@
 
 // One row: an identifier, then the pointer the host writes (0 as built).
 struct ImportRow {
-    uint32_t Id;
-    void* Pointer;
+    uint32_t Id;    // a ServiceId: which service the host is asked for
+    void* Pointer;  // the service's table or block, as the host gave it; 0 = absent
 };
 
 enum { ImportRowCount = 7 };

@@ -109,8 +109,12 @@ static void SettleNextCheck(uint32_t tick)
 // exception its loop catches never returns here, and would hold the mark for
 // good.
 struct RunMarkRecord {
+    // 1 while a run holds the mark. Only exchanged, so that two ticks on two
+    // threads cannot both see it free.
     volatile int32_t Held;
-    uint32_t Thread;
+    uint32_t Thread;  // the thread of the run that took it last; 0 once let go
+    // The frame address of that run: a tick on its thread from no deeper is
+    // not nested in it, so that run has left without letting go.
     uintptr_t Depth;
 };
 

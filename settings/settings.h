@@ -63,9 +63,9 @@ enum SettingKind : uint32_t {
 // One key of the file: its kind, where it stands, its field in Settings and
 // what its kind needs of default and limits.
 struct SettingRow {
-    SettingKind Kind;
-    const char* Section;
-    const char* Key;
+    SettingKind Kind;     // how a load takes the value and whether it writes it back
+    const char* Section;  // VH_SECTION_USER: set by the pilot; VH_SECTION_FILES: the rotation's
+    const char* Key;      // the slots' numbered keys are no rows: a slot has no default or limit
     // The row whose key must be in the file for this one to be read and
     // written back; SettingCount for none.
     SettingId Needs;
@@ -78,9 +78,9 @@ struct SettingRow {
     // an interval, the 0-based slot for the cursor.
     uint32_t Default;
     // A number's alone.
-    uint32_t Scale;
-    uint32_t Least;
-    uint32_t Most;
+    uint32_t Scale;  // the record's units in one of the file's: 1000 for seconds, 1 for a count
+    uint32_t Least;  // in the record's units: a value below it is not taken
+    uint32_t Most;   // in the record's units: a value above it becomes this
 };
 
 constexpr SettingRow YesNoRow(const char* section, const char* key, bool SettingsRecord::*field)

@@ -35,6 +35,8 @@ protected:
         // The host writes its files, so the rotation checks and deletes.
         const char* const folders[] = {"C:\\Sim\\PILOTS\\", "C:\\Sim\\PILOTS\\",
                                        "C:\\Sim\\FLIGHTS\\MYFLTS\\", "D:\\Docs\\Flights\\"};
+        static_assert(sizeof folders / sizeof folders[0] == GenerationCount,
+                      "a folder a generation");
         Host.FlightFolder = folders[generation];
         InitModule();
         LifeResult result;
@@ -174,6 +176,8 @@ void PrintTo(const AbsentPiece& piece, std::ostream* out)
 std::string PieceName(const testing::TestParamInfo<AbsentPiece>& info)
 {
     const char* const generations[] = {"Gen98", "Gen2000", "Gen2002", "Gen2004"};
+    static_assert(sizeof generations / sizeof generations[0] == GenerationCount,
+                  "a name a generation");
     return std::string(generations[info.param.Generation]) + "No" + CaseName(info.param.Name);
 }
 

@@ -230,6 +230,8 @@ const RegistrationPlace RegistrationPlaces[] = {{"98", Gen98, 0x04, 6, 7},
                                                 {"2000", Gen2000, 0x04, 6, 7},
                                                 {"2002", Gen2002, 0x04, 6, 7},
                                                 {"2004", Gen2004, 0x01, 270, 271}};
+static_assert(sizeof RegistrationPlaces / sizeof RegistrationPlaces[0] == GenerationCount,
+              "a place a generation");
 
 using LifecycleRegistration = TableTest<Lifecycle, RegistrationPlace>;
 

@@ -66,6 +66,8 @@ const GroundWordCase GroundWordCases[] = {{"98", Gen98, 0x366, 0x34E},
                                           {"2000", Gen2000, 0x34E, 0x366},
                                           {"2002", Gen2002, 0x34E, 0x366},
                                           {"2004", Gen2004, 0x34E, 0x366}};
+static_assert(sizeof GroundWordCases / sizeof GroundWordCases[0] == GenerationCount,
+              "a case a generation");
 
 // Each case of the table, airborne and on the ground.
 using SaveGateGroundWord = TableTest<SaveGate, std::tuple<GroundWordCase, bool>>;

@@ -235,6 +235,7 @@ struct Place {
 TEST_F(Startup, RegistersAndUnregistersThroughTheGenerationsEntry)
 {
     const Place places[] = {{0x04, 6, 7}, {0x04, 6, 7}, {0x04, 6, 7}, {0x01, 270, 271}};
+    static_assert(sizeof places / sizeof places[0] == SimGenerationCount, "a place a generation");
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
         Start(generation);

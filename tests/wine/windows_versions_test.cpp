@@ -285,6 +285,9 @@ TEST_F(CodePage1252, SavesDeletionsAndTheSettingsFileInEachGeneration)
 {
     const char* const within[] = {"PILOTS\\", "PILOTS\\", "FLIGHTS\\MYFLTS\\", nullptr};
     const wchar_t* const withinW[] = {L"PILOTS\\", L"PILOTS\\", L"FLIGHTS\\MYFLTS\\", nullptr};
+    static_assert(sizeof within / sizeof within[0] == SimGenerationCount, "a folder a generation");
+    static_assert(sizeof withinW / sizeof withinW[0] == SimGenerationCount,
+                  "a folder a generation");
     for (StandinGeneration generation : AllGenerations) {
         SCOPED_TRACE(StandinTitle(generation));
         NewRoot(StandinTitle(generation));
