@@ -9,15 +9,15 @@
 // that were there already (an older save of the same name after the clock
 // went back, or the save asked again in place). A restart does not know it.
 struct AskedSaveRecord {
-    bool Known;
-    bool Failed;  // the lookup did not answer: nothing is known of the files
-    char Name[SlotNameSize];
-    uint32_t Found;  // the files there, as a mask of SaveFiles
-    uint64_t MainSize;
+    bool Known;               // a save has been asked since the load
+    bool Failed;              // the lookup did not answer: nothing is known of the files
+    char Name[SlotNameSize];  // the slot name asked, as the settings file has it
+    uint32_t Found;           // the files there, as a mask of SaveFiles
+    uint64_t MainSize;        // of the main file, when there
     // Every file's size, of a save asked again in place (a fresh name's one
     // lookup knows the main file alone).
     uint64_t Sizes[MaxSaveExtensions];
-    OsFileFacts Main;
+    OsFileFacts Main;  // the main file's facts, when bit 0 of Found is set
 };
 
 static AskedSaveRecord AskedSave;
@@ -28,9 +28,9 @@ static AskedSaveRecord AskedSave;
 // rotation still holds, so that a smaller flight costs one interval, not one
 // for each of those.
 struct ShapeRecord {
-    bool Set;
-    uint32_t Found;  // each of its files is there and filled
-    uint64_t Sizes[MaxSaveExtensions];
+    bool Set;                           // a shape is taken; none after a full-size save
+    uint32_t Found;                     // each of its files is there and filled
+    uint64_t Sizes[MaxSaveExtensions];  // each file's size, by extension
 };
 
 static ShapeRecord FlightShape;

@@ -88,6 +88,10 @@ const OldSaveFilesDeletedInOrderPerGenerationCase OldSaveFilesDeletedInOrderPerG
     {"2002", Gen2002, "C:\\Sim\\FLIGHTS\\MYFLTS\\"},
     {"2004", Gen2004, "D:\\Docs\\Flight Simulator Files\\"},
 };
+static_assert(sizeof OldSaveFilesDeletedInOrderPerGenerationCases /
+                      sizeof OldSaveFilesDeletedInOrderPerGenerationCases[0] ==
+                  GenerationCount,
+              "a row a generation");
 INSTANTIATE_TEST_SUITE_P(RotatingSaveTest, OldSaveFilesDeletedInOrderPerGeneration,
                          testing::ValuesIn(OldSaveFilesDeletedInOrderPerGenerationCases),
                          NameOfCase());
