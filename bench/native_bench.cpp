@@ -204,7 +204,7 @@ void SaveCallsStep()
     OsWritePrivateProfileString(VH_SECTION_FILES, "4", names[Turn], Config);
     const SettingRow& next = SettingRows[SettingNext];
     OsWritePrivateProfileString(next.Section, next.Key, nexts[Turn], Config);
-    SaveFlight("Varnholt Mon 143005", AutoDescription);
+    SaveFlight("Varnholt Mon 143005", RotatingDescription);
 }
 
 void HundredSlotsReady()

@@ -21,7 +21,7 @@ void ResetModule()
     ResetSettings();
     ResetSaveGate();
     ResetRotatingSave();
-    ResetAlsoSave();
+    ResetFixedNameSave();
     ResetScheduler();
 }
 

@@ -4,31 +4,31 @@
 #include "settings/settings.h"
 #include "text/text.h"
 
-#define VH_ALSO_DESCRIPTION \
+#define VH_FIXED_NAME_DESCRIPTION \
     "This was saved automatically by Varnholt through the AlsoSave cfg file option"
 
 // Filled before each ask, not at load: the text is in the code once, and the
 // buffer takes no room in the DLL's file.
-char AlsoDescription[DescriptionSize];
+char FixedNameDescription[DescriptionSize];
 
 // The title as the host is given it. Module-wide, because a host may read the
 // title after its save call has returned; it stays as it is until the next
 // fixed-name save.
-static char AlsoSaveTitle[FileTitleSize];
+static char FixedNameTitle[FileTitleSize];
 
-void ResetAlsoSave()
+void ResetFixedNameSave()
 {
-    AlsoSaveTitle[0] = 0;
+    FixedNameTitle[0] = 0;
     // The host is given a writable buffer and may have written into it.
-    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
+    TextCopy(FixedNameDescription, DescriptionSize, VH_FIXED_NAME_DESCRIPTION);
 }
 
 // The host makes the title into a path of its flight folder: it is asked
 // only for a title that fits there, which every name that is set gives.
-void AlsoSave()
+void FixedNameSave()
 {
-    if (!MakeFileTitle(AlsoSaveTitle, FileTitleSize, Settings.AlsoSaveName)) return;
+    if (!MakeFileTitle(FixedNameTitle, FileTitleSize, Settings.FixedName)) return;
     // The host is given a writable buffer and may have written into it.
-    TextCopy(AlsoDescription, DescriptionSize, VH_ALSO_DESCRIPTION);
-    SaveFlight(AlsoSaveTitle, AlsoDescription);
+    TextCopy(FixedNameDescription, DescriptionSize, VH_FIXED_NAME_DESCRIPTION);
+    SaveFlight(FixedNameTitle, FixedNameDescription);
 }

@@ -6,11 +6,11 @@
 #include "host/host_services.h"
 
 // Passed to the host with every fixed-name save.
-extern char AlsoDescription[DescriptionSize];
+extern char FixedNameDescription[DescriptionSize];
 
-// Asks the host to save the flight under Settings.AlsoSaveName. Call only
+// Asks the host to save the flight under Settings.FixedName. Call only
 // when the name is set.
-void AlsoSave();
+void FixedNameSave();
 
 // Puts the title and the description back as at library load.
-void ResetAlsoSave();
+void ResetFixedNameSave();

@@ -10,12 +10,12 @@
 #include "settings/settings.h"
 #include "text/text.h"
 
-#define VH_AUTO_DESCRIPTION \
+#define VH_ROTATING_DESCRIPTION \
     "This was saved automatically by Varnholt on the day and at the time indicated by the name"
 
 // Filled before each ask, not at load: the text is in the code once, and the
 // buffer takes no room in the DLL's file.
-char AutoDescription[DescriptionSize];
+char RotatingDescription[DescriptionSize];
 
 // The title the host was last asked to save under. Module-wide, because a
 // host may read the title after its save call has returned; it stays as it is
@@ -27,7 +27,7 @@ void ResetRotatingSave()
     RotatingTitle[0] = 0;
     ResetSaveCheck();
     // The host is given a writable buffer and may have written into it.
-    TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
+    TextCopy(RotatingDescription, DescriptionSize, VH_ROTATING_DESCRIPTION);
 }
 
 static const char* const* SaveExtensions()
@@ -90,8 +90,8 @@ static void AskInSlot(uint32_t slot)
 {
     SlotTitle(RotatingTitle, NameOf(slot));
     // The host is given a writable buffer and may have written into it.
-    TextCopy(AutoDescription, DescriptionSize, VH_AUTO_DESCRIPTION);
-    SaveFlight(RotatingTitle, AutoDescription);
+    TextCopy(RotatingDescription, DescriptionSize, VH_ROTATING_DESCRIPTION);
+    SaveFlight(RotatingTitle, RotatingDescription);
 }
 
 // "Next" just past the slot, recorded, so that the slot before it is the
@@ -170,7 +170,7 @@ void RotatingSave()
 {
     uint32_t cursor = Settings.SlotCursor;
     SlotView view;
-    ViewSlotNames(&view, Settings.SlotNames, Settings.FileCount, Settings.AlsoSaveName);
+    ViewSlotNames(&view, Settings.SlotNames, Settings.FileCount, Settings.FixedName);
     if (cursor >= view.Count) return;
     // Worked out once a save: in 2004 it loads the host's language library.
     char folderPath[FlightPathSize];

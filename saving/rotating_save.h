@@ -11,7 +11,7 @@
 
 // Passed to the host with every rotating save. Writable: the host's save call
 // takes a plain character pointer.
-extern char AutoDescription[DescriptionSize];
+extern char RotatingDescription[DescriptionSize];
 
 // Makes one rotating save. Call only when FileCount is non-zero and the
 // host's flight-save entry is present.

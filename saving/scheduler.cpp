@@ -38,8 +38,8 @@ static bool AdvanceClock(uint32_t tick)
     if (!Schedules.Started) {
         Schedules.Started = true;
         Schedules.Clock = tick;
-        Schedules.LastAutoTick = tick;
-        Schedules.LastAlsoTick = uint64_t(tick) + AlsoStartDelayMs;
+        Schedules.LastRotatingTick = tick;
+        Schedules.LastFixedNameTick = uint64_t(tick) + FixedNameStartDelayMs;
         return false;
     }
     // Unsigned, so that the counter's wrap carries into the high word.
@@ -55,13 +55,13 @@ static const uint64_t NeverDue = ~uint64_t(0);
 static uint64_t RotatingWait(uint64_t now)
 {
     if (Settings.FileCount == 0) return NeverDue;
-    return ScheduleWait(now, Schedules.LastAutoTick, Settings.IntervalMs);
+    return ScheduleWait(now, Schedules.LastRotatingTick, Settings.IntervalMs);
 }
 
-static uint64_t AlsoWait(uint64_t now)
+static uint64_t FixedNameWait(uint64_t now)
 {
-    if (Settings.AlsoSaveName[0] == 0) return NeverDue;
-    return ScheduleWait(now, Schedules.LastAlsoTick, Settings.AlsoIntervalMs);
+    if (Settings.FixedName[0] == 0) return NeverDue;
+    return ScheduleWait(now, Schedules.LastFixedNameTick, Settings.FixedNameIntervalMs);
 }
 
 // A firing is stamped half a grain early, so that the tick that comes an
@@ -76,15 +76,15 @@ static void RunRotating(uint64_t now)
 {
     if (RotatingWait(now) != 0) return;
     // Stamped before the gate is asked: a refusal waits a whole interval.
-    Schedules.LastAutoTick = FiringStamp(now);
+    Schedules.LastRotatingTick = FiringStamp(now);
     if (MaySaveNow() && SaveFlightPresent()) RotatingSave();
 }
 
-static void RunAlsoSave(uint64_t now)
+static void RunFixedNameSave(uint64_t now)
 {
-    if (AlsoWait(now) != 0) return;
-    Schedules.LastAlsoTick = FiringStamp(now);
-    AlsoSave();
+    if (FixedNameWait(now) != 0) return;
+    Schedules.LastFixedNameTick = FiringStamp(now);
+    FixedNameSave();
 }
 
 // The idle check counts in 32 bits: the nearest due time is handed to it
@@ -94,7 +94,7 @@ static void SettleNextCheck(uint32_t tick)
     uint64_t now = Schedules.Clock;
     uint64_t wait = LongestCheckWaitMs;
     uint64_t rotating = RotatingWait(now);
-    uint64_t also = AlsoWait(now);
+    uint64_t also = FixedNameWait(now);
     if (rotating < wait) wait = rotating;
     if (also < wait) wait = also;
     Schedules.CheckedAt = tick;
@@ -153,7 +153,7 @@ __attribute__((noinline)) static void RunSchedules()
     uint32_t tick = OsGetTickCount();
     if (AdvanceClock(tick)) {
         RunRotating(Schedules.Clock);
-        RunAlsoSave(Schedules.Clock);
+        RunFixedNameSave(Schedules.Clock);
     }
     SettleNextCheck(tick);
     ClearRunMark();

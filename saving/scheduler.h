@@ -18,10 +18,10 @@ struct ScheduleRecord {
     // difference since, which stays right across the wrap.
     uint64_t Clock;
     // Last rotating firing on the clock, less half a grain.
-    uint64_t LastAutoTick;
+    uint64_t LastRotatingTick;
     // Last fixed-name firing on the clock, less half a grain, or its start,
     // 5000 ms after the schedules started: ahead of the clock until then.
-    uint64_t LastAlsoTick;
+    uint64_t LastFixedNameTick;
     // The first full check has started the clock and both schedules. A flag
     // and not a stamp of 0, so that every reading of the counter, 0 too, is a
     // time like any other.
@@ -36,7 +36,7 @@ struct ScheduleRecord {
 extern ScheduleRecord Schedules;
 
 const uint32_t TickGrainMs = 1000;
-const uint32_t AlsoStartDelayMs = 5000;
+const uint32_t FixedNameStartDelayMs = 5000;
 // The longest gap between two full checks. The idle check and the clock take
 // the time since the last check modulo 2^32, so a wait as long as the counter
 // would be met only by a tick in its very last millisecond, and a later one

@@ -11,7 +11,7 @@
 enum {
     MaxFileCount = 100,      // slots in the rotation
     SlotNameSize = 32,       // a slot name is at most 31 characters
-    AlsoSaveNameSize = 128,  // the fixed-name save's title
+    FixedNameSize = 128,     // the fixed-name save's title
     SettingValueSize = 127,  // a value is read up to 126 characters
 };
 
@@ -23,20 +23,20 @@ enum {
 enum SettingId : uint32_t {
     SettingSaveOnGround,
     SettingInterval,
-    SettingAlsoSave,
-    SettingAlsoInterval,
+    SettingFixedName,
+    SettingFixedNameInterval,
     SettingFiles,
     SettingNext,
     SettingCount,
 };
 
 struct SettingsRecord {
-    uint32_t IntervalMs;                  // between rotating saves
-    uint32_t AlsoIntervalMs;              // between fixed-name saves
-    uint32_t FileCount;                   // slots in use, 0 to 100; 0 turns rotating saves off
-    bool SaveOnGround;                    // rotating saves may run on the ground
-    char AlsoSaveName[AlsoSaveNameSize];  // empty turns the fixed-name save off
-    uint32_t SlotCursor;                  // 0-based slot of the next rotating save
+    uint32_t IntervalMs;            // between rotating saves
+    uint32_t FixedNameIntervalMs;   // between fixed-name saves
+    uint32_t FileCount;             // slots in use, 0 to 100; 0 turns rotating saves off
+    bool SaveOnGround;              // rotating saves may run on the ground
+    char FixedName[FixedNameSize];  // empty turns the fixed-name save off
+    uint32_t SlotCursor;            // 0-based slot of the next rotating save
     char SlotNames[MaxFileCount][SlotNameSize];  // empty = the slot holds no save
 };
 
@@ -72,7 +72,7 @@ struct SettingRow {
     // Its field: Flag for a yes/no, Text for a text, Number for a number and
     // for the cursor; the others are null.
     bool SettingsRecord::*Flag;
-    char (SettingsRecord::*Text)[AlsoSaveNameSize];
+    char (SettingsRecord::*Text)[FixedNameSize];
     uint32_t SettingsRecord::*Number;
     // A number's and the cursor's, as the record holds it: milliseconds for
     // an interval, the 0-based slot for the cursor.
@@ -89,7 +89,7 @@ constexpr SettingRow YesNoRow(const char* section, const char* key, bool Setting
 }
 
 constexpr SettingRow TextRow(const char* section, const char* key,
-                             char (SettingsRecord::*field)[AlsoSaveNameSize])
+                             char (SettingsRecord::*field)[FixedNameSize])
 {
     return {SettingText, section, key, SettingCount, nullptr, field, nullptr, 0, 0, 0, 0};
 }
@@ -122,11 +122,11 @@ inline constexpr SettingRow SettingRows[] = {
     // would save on every tick; no interval is too long.
     NumberRow(VH_SECTION_USER, "Interval", &SettingsRecord::IntervalMs, 60000, 1000, 1000,
               0xFFFFFFFFu),
-    TextRow(VH_SECTION_USER, "AlsoSave", &SettingsRecord::AlsoSaveName),
+    TextRow(VH_SECTION_USER, "AlsoSave", &SettingsRecord::FixedName),
     // Without a fixed-name save its interval means nothing, and the file
     // gets none.
-    NumberRow(VH_SECTION_USER, "AlsoInterval", &SettingsRecord::AlsoIntervalMs, 60000, 1000, 1000,
-              0xFFFFFFFFu, SettingAlsoSave),
+    NumberRow(VH_SECTION_USER, "AlsoInterval", &SettingsRecord::FixedNameIntervalMs, 60000, 1000,
+              1000, 0xFFFFFFFFu, SettingFixedName),
     NumberRow(VH_SECTION_USER, "Files", &SettingsRecord::FileCount, 10, 1, 0, MaxFileCount),
     CursorRow(VH_SECTION_FILES, "Next", &SettingsRecord::SlotCursor),
 };

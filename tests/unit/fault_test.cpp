@@ -111,8 +111,8 @@ TEST_F(FaultInjection, EveryPlatformCallFailedInTurn)
             // minutes. Every other fault leaves the rotating saves as they were.
             bool interval = ReadOf(failed, SettingInterval);
             EXPECT_EQ(interval || noRoot ? 2 : clean.Rotating, life.Rotating);
-            bool alsoSave = noRoot || ReadOf(failed, SettingAlsoSave);
-            bool alsoInterval = ReadOf(failed, SettingAlsoInterval);
+            bool alsoSave = noRoot || ReadOf(failed, SettingFixedName);
+            bool alsoInterval = ReadOf(failed, SettingFixedNameInterval);
             EXPECT_EQ(alsoSave ? 0 : alsoInterval ? 1 : clean.Fixed, life.Fixed);
         }
     }

@@ -23,11 +23,11 @@ inline std::string BrokenInvariant(bool afterStop)
             return "slot name " + std::to_string(i + 1) + " not ended within 31 characters";
         }
     }
-    if (memchr(Settings.AlsoSaveName, 0, AlsoSaveNameSize) == nullptr)
-        return "AlsoSave name not ended";
+    if (memchr(Settings.FixedName, 0, FixedNameSize) == nullptr) return "AlsoSave name not ended";
     if (memchr(Module.RootDir, 0, RootDirSize) == nullptr) return "RootDir not ended";
     if (memchr(Module.ConfigPath, 0, RootFilePathSize) == nullptr) return "ConfigPath not ended";
-    if (Settings.IntervalMs < 1000 || Settings.AlsoIntervalMs < 1000) return "sub-second interval";
+    if (Settings.IntervalMs < 1000 || Settings.FixedNameIntervalMs < 1000)
+        return "sub-second interval";
     if (Fake.HungCalls != 0) return "the load waited on a busy window's thread";
     if (afterStop && !AllLibrariesFreed()) return "a library was not freed";
     if (afterStop && Module.TickRegistered) return "still registered after the stop";

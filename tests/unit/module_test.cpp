@@ -346,13 +346,13 @@ TEST_F(Lifecycle, StartWritesTheDefaultSettingsFile)
 // writes into them must not change what the next run of the module passes.
 TEST_F(Lifecycle, TheResetPutsTheDescriptionsBack)
 {
-    const std::string autoText = AutoDescription;
-    const std::string alsoText = AlsoDescription;
-    strcpy(AutoDescription, "scribbled");
-    strcpy(AlsoDescription, "scribbled");
+    const std::string autoText = RotatingDescription;
+    const std::string alsoText = FixedNameDescription;
+    strcpy(RotatingDescription, "scribbled");
+    strcpy(FixedNameDescription, "scribbled");
     ResetModule();
-    EXPECT_EQ(autoText, AutoDescription);
-    EXPECT_EQ(alsoText, AlsoDescription);
+    EXPECT_EQ(autoText, RotatingDescription);
+    EXPECT_EQ(alsoText, FixedNameDescription);
 }
 
 }  // namespace

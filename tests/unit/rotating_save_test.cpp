@@ -916,7 +916,7 @@ TEST_F(RotatingSaveTest, TheTitleOutlivesTheCall)
     auto saves = HostCalls("save");
     ASSERT_EQ(1u, saves.size());
     EXPECT_STREQ("Varnholt Mon 143005", saves[0].TitlePointer);
-    EXPECT_STREQ(AutoDescription, saves[0].DescriptionPointer);
+    EXPECT_STREQ(RotatingDescription, saves[0].DescriptionPointer);
     DeinitModule();
 }
 

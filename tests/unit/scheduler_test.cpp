@@ -41,7 +41,7 @@ protected:
             size_t before = Host.Calls.size();
             TickAt(static_cast<uint32_t>(t));
             for (size_t k = before; k < Host.Calls.size(); k++) {
-                bool fixed = Host.Calls[k].Description == AlsoDescription;
+                bool fixed = Host.Calls[k].Description == FixedNameDescription;
                 (fixed ? firings.Fixed : firings.Rotating).push_back(static_cast<uint32_t>(t));
             }
         }
@@ -261,7 +261,7 @@ TEST_P(SchedulerWrap, EveryIntervalKeepsItsLengthAcrossTheWrap)
     const WrapCase& c = GetParam();
     StartWith("AlsoSave=Keep\n");
     Settings.IntervalMs = c.Interval;
-    Settings.AlsoIntervalMs = c.AlsoInterval;
+    Settings.FixedNameIntervalMs = c.AlsoInterval;
     if (!c.Rotating) Settings.FileCount = 0;
     Fake.RecordCalls = false;
     std::vector<uint64_t> rotating, fixed;
@@ -377,8 +377,8 @@ TEST_F(Scheduler, StateIsKeptAcrossARestartOfTheModule)
     TickAt(1000);
     DeinitModule();
     InitModule();
-    EXPECT_EQ(1000u, Schedules.LastAutoTick);
-    EXPECT_EQ(6000u, Schedules.LastAlsoTick);
+    EXPECT_EQ(1000u, Schedules.LastRotatingTick);
+    EXPECT_EQ(6000u, Schedules.LastFixedNameTick);
     DeinitModule();
 }
 
@@ -438,7 +438,7 @@ TEST_F(Scheduler, TitlesOutliveTheCallUntilTheNextSave)
     ASSERT_EQ(2u, saves.size());
     EXPECT_STREQ("Varnholt Mon 143005", saves[0].TitlePointer);
     EXPECT_STREQ("_nul", saves[1].TitlePointer);
-    EXPECT_STREQ(AlsoDescription, saves[1].DescriptionPointer);
+    EXPECT_STREQ(FixedNameDescription, saves[1].DescriptionPointer);
     DeinitModule();
 }
 

@@ -11,10 +11,10 @@ const char* const Path = "C:\\Sim\\Varnholt.cfg";
 struct SettingsCase : NamedCase {
     const char* File;  // nullptr: no file
     uint32_t IntervalMs;
-    uint32_t AlsoIntervalMs;
+    uint32_t FixedNameIntervalMs;
     uint32_t FileCount;
     bool SaveOnGround;
-    const char* AlsoSaveName;
+    const char* FixedName;
     uint32_t SlotCursor;
     const char* Written;
 };
@@ -100,10 +100,10 @@ TEST_P(SettingsFileCase, NormalisedValuesAndTheFileWrittenBack)
     if (c.File) SetProfileText(Path, c.File);
     LoadSettings(Path);
     EXPECT_EQ(c.IntervalMs, Settings.IntervalMs);
-    EXPECT_EQ(c.AlsoIntervalMs, Settings.AlsoIntervalMs);
+    EXPECT_EQ(c.FixedNameIntervalMs, Settings.FixedNameIntervalMs);
     EXPECT_EQ(c.FileCount, Settings.FileCount);
     EXPECT_EQ(c.SaveOnGround, Settings.SaveOnGround);
-    EXPECT_STREQ(c.AlsoSaveName, Settings.AlsoSaveName);
+    EXPECT_STREQ(c.FixedName, Settings.FixedName);
     EXPECT_EQ(c.SlotCursor, Settings.SlotCursor);
     EXPECT_EQ(c.Written, ProfileText(Path));
 }
@@ -202,7 +202,7 @@ TEST_F(SettingsFile, LongValuesAreCut)
 {
     SetProfileText(Path, "[User]\nAlsoSave=" + std::string(500, 'n') + "\n");
     LoadSettings(Path);
-    EXPECT_EQ(std::string(126, 'n'), Settings.AlsoSaveName);
+    EXPECT_EQ(std::string(126, 'n'), Settings.FixedName);
 }
 
 TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
@@ -213,8 +213,8 @@ TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
     SetProfileText(Path, "[User]\n");
     LoadSettings(Path);
     EXPECT_EQ(60000u, Settings.IntervalMs);
-    EXPECT_EQ(60000u, Settings.AlsoIntervalMs);
-    EXPECT_STREQ("", Settings.AlsoSaveName);
+    EXPECT_EQ(60000u, Settings.FixedNameIntervalMs);
+    EXPECT_STREQ("", Settings.FixedName);
     EXPECT_EQ(10u, Settings.FileCount);
     EXPECT_EQ(0u, Settings.SlotCursor);
 }

@@ -149,7 +149,7 @@ TEST_F(CountedWork, LoadingSettingsWithAHundredSlots)
     EXPECT_EQ("", Over(Count(Fake.Calls), most));
     // The load was made.
     EXPECT_EQ(100u, Settings.FileCount);
-    EXPECT_STREQ("Keep", Settings.AlsoSaveName);
+    EXPECT_STREQ("Keep", Settings.FixedName);
 }
 
 TEST_F(CountedWork, StartAndStop)

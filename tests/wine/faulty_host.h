@@ -93,7 +93,7 @@ protected:
             StandinTick(1000);
             for (; from < Standin.Calls.size(); from++) {
                 const StandinCall& call = Standin.Calls[from];
-                if (call.Name != "save" || call.Description != AutoText) continue;
+                if (call.Name != "save" || call.Description != RotatingText) continue;
                 if (Standin.Calls.back().Name == "long jump") StandinTick(1000);
                 return call.Title.substr(9);
             }
@@ -113,7 +113,7 @@ protected:
     {
         std::vector<StandinCall> saves;
         for (const StandinCall& call : Standin.Calls) {
-            if (call.Name == "save" && call.Description == AutoText) saves.push_back(call);
+            if (call.Name == "save" && call.Description == RotatingText) saves.push_back(call);
         }
         return saves;
     }
@@ -122,7 +122,8 @@ protected:
     {
         for (size_t k = Standin.Calls.size(); k-- > 0;) {
             const StandinCall& call = Standin.Calls[k];
-            if (call.Name == "save" && call.Description == AutoText) return call.Title.substr(9);
+            if (call.Name == "save" && call.Description == RotatingText)
+                return call.Title.substr(9);
         }
         return "";
     }
@@ -236,7 +237,8 @@ protected:
     {
         for (; state->CallsAudited < Standin.Calls.size(); state->CallsAudited++) {
             const StandinCall& call = Standin.Calls[state->CallsAudited];
-            if (call.Name != "save" || call.Description != AutoText || !call.WholeThere) continue;
+            if (call.Name != "save" || call.Description != RotatingText || !call.WholeThere)
+                continue;
             EXPECT_TRUE(state->MayAskOverWhole)
                 << "(f) asked to write over the whole " << call.Title;
         }

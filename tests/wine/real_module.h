@@ -56,7 +56,7 @@ inline bool OnThisWindows()
 }
 
 // The description of every rotating save.
-inline const char* const AutoText =
+inline const char* const RotatingText =
     "This was saved automatically by Varnholt on the day and at the time indicated by the name";
 
 // A name of the local day and time: what the module names a save at t.

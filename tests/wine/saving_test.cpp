@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const AlsoText =
+const char* const FixedNameText =
     "This was saved automatically by Varnholt through the AlsoSave cfg file option";
 
 class SavingBase : public RealModule {
@@ -25,7 +25,7 @@ protected:
             StandinTick(1000);
             for (size_t k = before; k < Standin.Calls.size(); k++) {
                 const StandinCall& call = Standin.Calls[k];
-                if (call.Name == "save" && call.Description == AutoText) {
+                if (call.Name == "save" && call.Description == RotatingText) {
                     EXPECT_EQ("Varnholt " + NameAt(Standin.Time), call.Title);
                     names.push_back(NameAt(Standin.Time));
                 }
@@ -178,7 +178,7 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
         for (size_t k = 0; k < saves.size(); k++) {
             EXPECT_EQ(first + 5000 + 30000 * (k + 1), saves[k].Tick);
             EXPECT_EQ("Keep this flight", saves[k].Title);
-            EXPECT_EQ(AlsoText, saves[k].Description);
+            EXPECT_EQ(FixedNameText, saves[k].Description);
             EXPECT_EQ(SimHosts[generation].SaveIndex, saves[k].Entry);
         }
         std::vector<std::string> expected;
