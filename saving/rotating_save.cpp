@@ -178,6 +178,6 @@ void RotatingSave()
     if (folder != 0) {
         SaveInTurn(view, cursor, folder);
     } else {
-        Ask(view, PlanSaveWithoutFolder(view, Settings.SlotNames, cursor).Ask, NoSaveFiles(), 0);
+        Ask(view, PlanSaveWithoutFolder(view, Settings.SlotNames, cursor).Ask, NothingListed, 0);
     }
 }

@@ -46,6 +46,9 @@ void ForgetAsk()
     AskedSave = AskedSaveRecord();
 }
 
+// Constant, so that it is data and not code that makes it.
+const SaveFiles NothingListed = {OsNotFound, 0, 0, false, false, 0, {}, {}};
+
 SaveFiles NoSaveFiles()
 {
     SaveFiles files = {};

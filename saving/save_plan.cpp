@@ -65,7 +65,7 @@ SavePlan PlanSaveWithoutFolder(const SlotView& view, const char (*names)[SlotNam
 {
     SaveAsk fresh = {cursor, true};
     if (names[cursor][0] == 0) return {false, fresh, fresh};
-    uint32_t newest = NewestSlot(view, names, cursor);
-    SaveAsk again = AgainOrFresh(view, names, newest == NoSlot ? cursor : newest, NoSaveFiles());
+    uint32_t newest = SlotsOfSave(view, names, cursor).Newest;
+    SaveAsk again = AgainOrFresh(view, names, newest == NoSlot ? cursor : newest, NothingListed);
     return {false, again, again};
 }
