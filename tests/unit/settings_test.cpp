@@ -1,6 +1,12 @@
 #include <ctype.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "settings/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -217,6 +223,44 @@ TEST_F(SettingsFile, LoadingAgainStartsFromTheDefaults)
     EXPECT_STREQ("", Settings.FixedName);
     EXPECT_EQ(10u, Settings.FileCount);
     EXPECT_EQ(0u, Settings.SlotCursor);
+}
+
+// The sample shipped to pilots, docs/Varnholt-sample.cfg, holds every
+// default: each number's key stands once in its section with its default, as
+// a line or, for a key that means nothing alone ("AlsoInterval"), as a note;
+// and the sample, loaded, gives the defaults.
+TEST_F(SettingsFile, TheSampleHoldsEveryDefault)
+{
+    std::ifstream file(VARNHOLT_SAMPLE_SETTINGS);
+    ASSERT_TRUE(file) << VARNHOLT_SAMPLE_SETTINGS;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<std::string> lines;  // each line with its section before it, "[User]Files=10"
+    std::string section, line;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line[0] == '[')
+            section = line;
+        else
+            lines.push_back(section + line);
+    }
+    SetProfileText(Path, text.str());
+    LoadSettings(Path);
+    for (const SettingRow& row : SettingRows) {
+        SCOPED_TRACE(row.Key);
+        if (row.Kind == SettingYesNo) {
+            EXPECT_FALSE(Settings.*row.Flag);
+        } else if (row.Kind == SettingText) {
+            EXPECT_STREQ("", Settings.*row.Text);
+        } else if (row.Kind == SettingNumber) {
+            const std::string expected =
+                std::string(row.Key) + "=" + std::to_string(row.Default / row.Scale);
+            const std::string lead = std::string("[") + row.Section + "]";
+            EXPECT_EQ(1, std::count(lines.begin(), lines.end(), lead + expected) +
+                             std::count(lines.begin(), lines.end(), lead + ";" + expected))
+                << "the sample's line " << expected << ", once in " << lead;
+            EXPECT_EQ(row.Default, Settings.*row.Number);
+        }
+    }
 }
 
 struct GroundCase : NamedCase {
