@@ -45,7 +45,7 @@ static const char* NameOf(uint32_t slot)
 // rotation's own; nothing otherwise, and nothing of NoSlot.
 static SaveFiles ListSlot(const SlotView& view, uint32_t slot, const char* folder)
 {
-    SaveFiles files = NoSaveFiles();
+    SaveFiles files = NothingListed;
     if (slot == NoSlot || !SlotOwnsSave(view, NameOf(slot), slot)) return files;
     char title[TitleSize];
     SlotTitle(title, NameOf(slot));

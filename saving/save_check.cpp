@@ -49,13 +49,6 @@ void ForgetAsk()
 // Constant, so that it is data and not code that makes it.
 const SaveFiles NothingListed = {OsNotFound, 0, 0, false, false, 0, {}, {}};
 
-SaveFiles NoSaveFiles()
-{
-    SaveFiles files = {};
-    files.Answer = OsNotFound;
-    return files;
-}
-
 static uint64_t SizeOf(const OsFileFacts& facts)
 {
     return (static_cast<uint64_t>(facts.SizeHigh) << 32) | facts.SizeLow;
@@ -99,7 +92,7 @@ static void TakeListedFile(const char* name, const OsFileFacts& facts, void* con
 
 void ListSave(const char* folder, const char* title, SaveFiles* files)
 {
-    *files = NoSaveFiles();
+    *files = NothingListed;
     char pattern[FlightPathSize];
     if (!TextCopy(pattern, FlightPathSize, folder) || !TextAppend(pattern, FlightPathSize, title) ||
         !TextAppend(pattern, FlightPathSize, ".*")) {

@@ -26,7 +26,6 @@ enum { MainFileBit = 1 };
 
 // No files: a save that is not there, or that is not the module's to look at.
 extern const SaveFiles NothingListed;
-SaveFiles NoSaveFiles();
 
 // Lists, in one listing of folder, the files of the save whose title is
 // title: title with each of the generation's extensions. title must be one

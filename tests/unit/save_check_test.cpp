@@ -41,6 +41,24 @@ protected:
     {
         return JudgeNewestSave(name, newest, oldest, Folder.c_str()) != NewestNotWhole;
     }
+
+    // The newest, "Sun 010101" with its main file of mainSize, against the
+    // oldest of 100 bytes a file; when rewritten, asked again in place and
+    // written again with mainAfter and companionsAfter first.
+    bool WholeAfter(uint64_t mainSize, bool rewritten, uint64_t mainAfter, uint64_t companionsAfter)
+    {
+        Start(Gen2002);
+        WriteSave("Tue 101010", 100);
+        const SaveFiles oldest = List("Tue 101010");
+        WriteSave("Sun 010101", mainSize);
+        if (rewritten) {
+            NoteAskAgain("Sun 010101", List("Sun 010101"));
+            WriteSave("Sun 010101", mainAfter, companionsAfter);
+        }
+        bool whole = Whole("Sun 010101", List("Sun 010101"), oldest);
+        DeinitModule();
+        return whole;
+    }
 };
 
 using SaveCheckRecord = TableTest<SaveCheck, RecordCase>;
@@ -58,7 +76,7 @@ TEST_P(SaveCheckRecord, IsOfItsOwnNameOnly)
                 Fake.DiskFacts[Lower(Folder + "Varnholt Sun 010101" + ext)].Written;
         }
     }
-    SaveFiles oldest = NoSaveFiles();
+    SaveFiles oldest = NothingListed;
     if (c.Oldest) {
         WriteSave("Tue 101010", 100);
         oldest = List("Tue 101010");
@@ -93,15 +111,8 @@ using SaveCheckTwiceAlike = TableTest<SaveCheck, TwiceAlikeCase>;
 TEST_P(SaveCheckTwiceAlike, Case)
 {
     const TwiceAlikeCase& c = GetParam();
-    Start(Gen2002);
     Fake.FreeSpaceAnswers = c.VolumeAnswers;
-    WriteSave("Tue 101010", 100);
-    const SaveFiles oldest = List("Tue 101010");
-    WriteSave("Sun 010101", 40);
-    NoteAskAgain("Sun 010101", List("Sun 010101"));
-    WriteSave("Sun 010101", 40, c.CompanionSize);
-    EXPECT_EQ(c.Whole, Whole("Sun 010101", List("Sun 010101"), oldest));
-    DeinitModule();
+    EXPECT_EQ(c.Whole, WholeAfter(40, true, 40, c.CompanionSize));
 }
 
 const TwiceAlikeCase TwiceAlikeCases[] = {
@@ -130,17 +141,8 @@ using SaveCheckShortOfRoom = TableTest<SaveCheck, ShortOfRoomCase>;
 TEST_P(SaveCheckShortOfRoom, Case)
 {
     const ShortOfRoomCase& c = GetParam();
-    Start(Gen2002);
     Fake.FreeSpace = c.Free;
-    WriteSave("Tue 101010", 100);
-    const SaveFiles oldest = List("Tue 101010");
-    WriteSave("Sun 010101", 90);
-    if (c.AskedAgain) {
-        NoteAskAgain("Sun 010101", List("Sun 010101"));
-        WriteSave("Sun 010101", c.MainAfter, c.CompanionsAfter);
-    }
-    EXPECT_EQ(c.Whole, Whole("Sun 010101", List("Sun 010101"), oldest));
-    DeinitModule();
+    EXPECT_EQ(c.Whole, WholeAfter(90, c.AskedAgain, c.MainAfter, c.CompanionsAfter));
 }
 
 const ShortOfRoomCase ShortOfRoomCases[] = {

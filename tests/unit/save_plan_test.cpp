@@ -25,7 +25,7 @@ struct PlanCase : NamedCase {
 
 SaveFiles FilesListed(Listed listed)
 {
-    SaveFiles files = NoSaveFiles();
+    SaveFiles files = NothingListed;
     files.Answer = OsFound;
     files.Found = files.Filled = 0x3F;
     files.ReadOnly = listed == ReadOnlyFile || listed == ReadOnlyMain;
@@ -34,24 +34,40 @@ SaveFiles FilesListed(Listed listed)
     return files;
 }
 
+// The slot names of a case, and the view the rotation makes of them.
+struct NamedSlots {
+    char Names[MaxFileCount][SlotNameSize] = {};
+    SlotView View;
+};
+
+void NameSlots(NamedSlots* slots, const std::vector<const char*>& names)
+{
+    for (size_t i = 0; i < names.size(); i++) {
+        snprintf(slots->Names[i], SlotNameSize, "%s", names[i]);
+    }
+    ViewSlotNames(&slots->View, slots->Names, static_cast<uint32_t>(names.size()), "");
+}
+
+void ExpectAsk(const SaveAsk& expected, const SaveAsk& asked, const char* which)
+{
+    EXPECT_EQ(expected.Slot, asked.Slot) << which;
+    EXPECT_EQ(expected.Fresh, asked.Fresh) << which;
+}
+
 using SavePlanTable = TableTest<ModuleTest, PlanCase>;
 
 TEST_P(SavePlanTable, Case)
 {
     const PlanCase& c = GetParam();
-    char names[MaxFileCount][SlotNameSize] = {};
-    for (size_t i = 0; i < c.Names.size(); i++) snprintf(names[i], SlotNameSize, "%s", c.Names[i]);
-    SlotView view;
-    ViewSlotNames(&view, names, static_cast<uint32_t>(c.Names.size()), "");
-    SaveSlots slots = SlotsOfSave(view, names, c.Cursor);
-    SavePlan plan =
-        PlanSave(view, names, slots, FilesListed(c.Newest), FilesListed(c.Oldest), c.Verdict);
+    NamedSlots named;
+    NameSlots(&named, c.Names);
+    SaveSlots slots = SlotsOfSave(named.View, named.Names, c.Cursor);
+    SavePlan plan = PlanSave(named.View, named.Names, slots, FilesListed(c.Newest),
+                             FilesListed(c.Oldest), c.Verdict);
     EXPECT_EQ(c.Deletes, plan.DeletesOldest);
-    EXPECT_EQ(c.Ask.Slot, plan.Ask.Slot);
-    EXPECT_EQ(c.Ask.Fresh, plan.Ask.Fresh);
-    EXPECT_EQ(c.WhileHeld.Slot, plan.WhileHeld.Slot);
-    EXPECT_EQ(c.WhileHeld.Fresh, plan.WhileHeld.Fresh);
-    EXPECT_EQ(c.Next, CursorAfter(plan.Ask, view.Count));
+    ExpectAsk(c.Ask, plan.Ask, "the ask");
+    ExpectAsk(c.WhileHeld, plan.WhileHeld, "the ask while held");
+    EXPECT_EQ(c.Next, CursorAfter(plan.Ask, named.View.Count));
 }
 
 const bool Fresh = true, Again = false;
@@ -184,14 +200,11 @@ using SavePlanWithoutFolder = TableTest<ModuleTest, NoFolderCase>;
 TEST_P(SavePlanWithoutFolder, Case)
 {
     const NoFolderCase& c = GetParam();
-    char names[MaxFileCount][SlotNameSize] = {};
-    for (size_t i = 0; i < c.Names.size(); i++) snprintf(names[i], SlotNameSize, "%s", c.Names[i]);
-    SlotView view;
-    ViewSlotNames(&view, names, static_cast<uint32_t>(c.Names.size()), "");
-    SavePlan plan = PlanSaveWithoutFolder(view, names, c.Cursor);
+    NamedSlots named;
+    NameSlots(&named, c.Names);
+    SavePlan plan = PlanSaveWithoutFolder(named.View, named.Names, c.Cursor);
     EXPECT_FALSE(plan.DeletesOldest);
-    EXPECT_EQ(c.Ask.Slot, plan.Ask.Slot);
-    EXPECT_EQ(c.Ask.Fresh, plan.Ask.Fresh);
+    ExpectAsk(c.Ask, plan.Ask, "the ask");
 }
 
 const NoFolderCase NoFolderCases[] = {

@@ -3,6 +3,9 @@
 // free-space question; under a host whose process is killed inside its save;
 // and with deletions Windows refuses, for good or for a while. The audit
 // runs after every save.
+#include <algorithm>
+#include <functional>
+
 #include "tests/wine/faulty_host.h"
 
 namespace {
@@ -262,7 +265,32 @@ TEST_F(KilledHost, AHostKilledInsideItsSaveLosesNoSave)
     }
 }
 
-class RefusedDeletions : public FaultyHost {};
+class RefusedDeletions : public FaultyHost {
+protected:
+    // In each generation, for the oldest's main file and, where a save has
+    // them, its companion of index companion: "Files" 3 and three whole
+    // saves flown, then refused with the file's name (the oldest, good[0]).
+    void ForTheMainFileAndACompanion(
+        size_t companion,
+        const std::function<void(const std::string& file, bool main, AuditState* audit,
+                                 const std::vector<std::string>& good)>& refused)
+    {
+        for (bool main : {true, false}) {
+            for (StandinGeneration generation : AllGenerations) {
+                if (!main && SimHosts[generation].Extensions[1] == nullptr) continue;
+                SCOPED_TRACE(std::string(StandinTitle(generation)) +
+                             (main ? ", the main file" : ", a companion"));
+                Flying(generation, 3, 10);
+                AuditState audit;
+                std::vector<std::string> good = AuditedSaves(&audit, 3);
+                const std::string file = "Varnholt " + good[0] +
+                                         (main ? MainExtension() : StandinExtensions()[companion]);
+                refused(file, main, &audit, good);
+                StandinDeinit();
+            }
+        }
+    }
+};
 
 // Windows answers access denied for a file the user's rights protect; Wine,
 // run as root, would delete it, so the stand-in refuses it as Windows does.
@@ -272,30 +300,20 @@ class RefusedDeletions : public FaultyHost {};
 // saves on disk.
 TEST_F(RefusedDeletions, AFileRefusedForGoodLeavesTheRotationMoving)
 {
-    for (bool main : {true, false}) {
-        for (StandinGeneration generation : AllGenerations) {
-            if (!main && SimHosts[generation].Extensions[1] == nullptr) continue;
-            SCOPED_TRACE(std::string(StandinTitle(generation)) +
-                         (main ? ", the main file" : ", a companion"));
-            Flying(generation, 3, 10);
-            AuditState audit;
-            std::vector<std::string> good = AuditedSaves(&audit, 3);
-            const std::string file =
-                "Varnholt " + good[0] + (main ? MainExtension() : StandinExtensions()[2]);
-            Standin.Refusals.push_back({file, ERROR_ACCESS_DENIED, 0, 0});
-            std::vector<std::string> names = AuditedSaves(&audit, 6);
-            for (size_t i = 1; i < names.size(); i++) EXPECT_NE(names[i - 1], names[i]);
-            EXPECT_TRUE(FileExists(folder_ + file));
-            const size_t left = StandinSaveFiles(folder_, "Varnholt " + good[0]).size();
-            EXPECT_EQ(main ? StandinExtensions().size() : 1u, left);
-            std::vector<std::string> expected = FilesOf({names[3], names[4], names[5]});
-            for (const std::string& own : StandinSaveFiles(folder_, "Varnholt " + good[0]))
-                expected.push_back(own);
-            std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(expected, ListFolder(folder_));
-            StandinDeinit();
-        }
-    }
+    ForTheMainFileAndACompanion(2, [&](const std::string& file, bool main, AuditState* audit,
+                                       const std::vector<std::string>& good) {
+        Standin.Refusals.push_back({file, ERROR_ACCESS_DENIED, 0, 0});
+        std::vector<std::string> names = AuditedSaves(audit, 6);
+        for (size_t i = 1; i < names.size(); i++) EXPECT_NE(names[i - 1], names[i]);
+        EXPECT_TRUE(FileExists(folder_ + file));
+        const size_t left = StandinSaveFiles(folder_, "Varnholt " + good[0]).size();
+        EXPECT_EQ(main ? StandinExtensions().size() : 1u, left);
+        std::vector<std::string> expected = FilesOf({names[3], names[4], names[5]});
+        for (const std::string& own : StandinSaveFiles(folder_, "Varnholt " + good[0]))
+            expected.push_back(own);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ListFolder(folder_));
+    });
 }
 
 // A sharing violation (another program has the file open) that clears by
@@ -303,30 +321,20 @@ TEST_F(RefusedDeletions, AFileRefusedForGoodLeavesTheRotationMoving)
 // slot in place, and the next deletes every file of the oldest.
 TEST_F(RefusedDeletions, ASharingViolationThatClearsCostsOneSave)
 {
-    for (bool main : {true, false}) {
-        for (StandinGeneration generation : AllGenerations) {
-            if (!main && SimHosts[generation].Extensions[1] == nullptr) continue;
-            SCOPED_TRACE(std::string(StandinTitle(generation)) +
-                         (main ? ", the main file" : ", a companion"));
-            Flying(generation, 3, 10);
-            AuditState audit;
-            std::vector<std::string> good = AuditedSaves(&audit, 3);
-            const std::string file =
-                "Varnholt " + good[0] + (main ? MainExtension() : StandinExtensions()[1]);
-            Standin.Refusals.push_back({file, ERROR_SHARING_VIOLATION, 1, 0});
-            audit.MayAskOverWhole = true;
-            audit.CauseLasts = true;
-            EXPECT_EQ(good[2], AuditedSave(&audit));
-            EXPECT_EQ(good[0], Slot(NextSlot()));
-            audit.MayAskOverWhole = false;
-            audit.CauseLasts = false;
-            std::vector<std::string> names = AuditedSaves(&audit, 3);
-            EXPECT_NE(good[2], names[0]);
-            EXPECT_TRUE(StandinSaveFiles(folder_, "Varnholt " + good[0]).empty());
-            EXPECT_EQ(FilesOf(names), ListFolder(folder_));
-            StandinDeinit();
-        }
-    }
+    ForTheMainFileAndACompanion(1, [&](const std::string& file, bool, AuditState* audit,
+                                       const std::vector<std::string>& good) {
+        Standin.Refusals.push_back({file, ERROR_SHARING_VIOLATION, 1, 0});
+        audit->MayAskOverWhole = true;
+        audit->CauseLasts = true;
+        EXPECT_EQ(good[2], AuditedSave(audit));
+        EXPECT_EQ(good[0], Slot(NextSlot()));
+        audit->MayAskOverWhole = false;
+        audit->CauseLasts = false;
+        std::vector<std::string> names = AuditedSaves(audit, 3);
+        EXPECT_NE(good[2], names[0]);
+        EXPECT_TRUE(StandinSaveFiles(folder_, "Varnholt " + good[0]).empty());
+        EXPECT_EQ(FilesOf(names), ListFolder(folder_));
+    });
 }
 
 }  // namespace
