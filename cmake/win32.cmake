@@ -18,7 +18,10 @@ target_include_directories(Varnholt PRIVATE ${CMAKE_SOURCE_DIR})
 # calls guarantee (the module uses no SSE): the idle tick is then the clock
 # read, a subtraction, a compare, a branch and the return, with no frame to
 # set up or take down, and the rest of the code is smaller.
-target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fomit-frame-pointer
+# The one translation unit is the whole program: what the loader and the
+# host reach by name is marked VH_VISIBLE, everything else is the compiler's
+# to call in registers, inline or drop (a sixth of the code).
+target_compile_options(Varnholt PRIVATE ${VARNHOLT_MODULE_FLAGS} -Os -fwhole-program -fomit-frame-pointer
                                         -mpreferred-stack-boundary=2
                                         -fno-asynchronous-unwind-tables
                                         -fno-stack-protector -ffunction-sections

@@ -18,7 +18,7 @@ struct ImportRow {
 
 enum { ImportRowCount = 7 };
 
-extern "C" ImportRow ImportTable[ImportRowCount];
+extern "C" VH_VISIBLE ImportRow ImportTable[ImportRowCount];
 
 #if defined(__i386__)
 static_assert(sizeof(void*) == 4, "the host passes 32-bit pointers");

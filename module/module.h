@@ -22,7 +22,7 @@ struct LinkageRecord {
     void* Tail;                 // 0
 };
 
-extern "C" LinkageRecord Linkage;
+extern "C" VH_VISIBLE LinkageRecord Linkage;
 
 #if defined(__i386__)
 static_assert(sizeof(LinkageRecord) == 28, "the host reads seven 32-bit fields");
@@ -40,7 +40,7 @@ enum {
 #define VH_SHELL_FOLDER_LIB "SHFolder.DLL"
 
 // Windows loader notification. Always answers 1.
-extern "C" int VH_STDCALL DllMain(OsModule instance, uint32_t reason, void* reserved);
+extern "C" VH_VISIBLE int VH_STDCALL DllMain(OsModule instance, uint32_t reason, void* reserved);
 
 // Called by the host through Linkage, one at a time, never inside OnTick.
 void VH_STDCALL InitModule();

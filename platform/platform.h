@@ -17,6 +17,15 @@
 #define VH_STDCALL
 #endif
 
+// The DLL is compiled as one whole program: only what the loader and the
+// host reach by name (the exports and the entry point) stays visible, so the
+// compiler may call, inline and drop everything else as it sees fit.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VH_VISIBLE __attribute__((externally_visible))
+#else
+#define VH_VISIBLE
+#endif
+
 typedef void* OsModule;  // instance handle of a loaded library; 0 = none
 typedef void* OsWindow;  // top-level window handle
 

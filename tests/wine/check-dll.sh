@@ -59,7 +59,7 @@ tls=$(grep 'Thread Storage Directory' <<<"$headers" || true)
 [ -z "$tls" ] || grep -q '^Entry 9 00000000 00000000' <<<"$tls" || fail "TLS directory present"
 
 size=$(stat -c %s "$dll")
-[ "$size" -le 20480 ] || fail "DLL is $size bytes, over 20 KB"
+[ "$size" -le 16384 ] || fail "DLL is $size bytes, over 16 KB"
 section_size() {
     local hex
     hex=$(awk -v s="$1" '$2 == s { print $3 }' <<<"$sections")
@@ -73,7 +73,11 @@ writable=$(( $(section_size .data) + $(section_size .bss) ))
 # frame to set up, all within one 64-byte line.
 idle=""
 if [ $# -ge 3 ]; then
-    start=$(awk '/OnTick\(unsigned int, unsigned int\)@8$/ { print $1; exit }' "$3")
+    # The handler is not a global symbol of the whole-program build; its own
+    # section (-ffunction-sections) is in the map, its address on the same
+    # line or the next.
+    start=$(awk 'want { print $1; exit }
+                 $1 == ".text$_Z6OnTickjj" { if (NF > 1) { print $2; exit } want = 1 }' "$3")
     [ -n "$start" ] || fail "the tick handler is not in the map $3"
     # "address mnemonic operands", a line each.
     code=$($objdump -d --start-address="$start" --stop-address=$((start + 64)) "$dll" |
@@ -99,5 +103,5 @@ if [ $# -ge 3 ]; then
     idle="; idle path $path instructions, no frame, in one 64-byte line"
 fi
 
-echo "ok: $size bytes (goal: at most 20480), .data+.bss $writable bytes (goal: under 8192); exports $exports$idle"
+echo "ok: $size bytes (goal: at most 16384), .data+.bss $writable bytes (goal: under 8192); exports $exports$idle"
 echo "imports: $(cut -d' ' -f2 <<<"$imports" | tr '\n' ' ')"
