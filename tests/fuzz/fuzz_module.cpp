@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "host/generations.h"
 #include "saving/save_gate.h"
 #include "saving/scheduler.h"
 #include "settings/settings.h"
@@ -81,6 +82,20 @@ void OpenWindows(FuzzedDataProvider& in)
     if (in.ConsumeBool()) Fake.StoredTitles = in.ConsumeBool();
 }
 
+// Each on-ground word a generation reads, a value of its own; the newest
+// generation's first, so that a word the generations share is set once.
+void SetOnGroundWords(FuzzedDataProvider& in)
+{
+    for (uint32_t g = GenerationCount; g-- > 0;) {
+        bool setAlready = false;
+        for (uint32_t newer = g + 1; newer < GenerationCount; newer++) {
+            setAlready =
+                setAlready || Generations[newer].OnGroundOffset == Generations[g].OnGroundOffset;
+        }
+        if (!setAlready) SetWord16(Generations[g].OnGroundOffset, in.ConsumeIntegral<uint16_t>());
+    }
+}
+
 void ChangeState(FuzzedDataProvider& in)
 {
     switch (in.ConsumeIntegralInRange(0, 6)) {
@@ -91,8 +106,7 @@ void ChangeState(FuzzedDataProvider& in)
         SetWord32(StateReadyWord, in.ConsumeIntegral<uint32_t>());
         break;
     case 2:
-        SetWord16(StateOnGroundWord, in.ConsumeIntegral<uint16_t>());
-        SetWord16(StateOnGroundWord98, in.ConsumeIntegral<uint16_t>());
+        SetOnGroundWords(in);
         break;
     case 3:
         SetPosition(in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegral<uint32_t>(), 0, 0);

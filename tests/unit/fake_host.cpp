@@ -22,16 +22,14 @@ void VH_STDCALL Registration(uint32_t kind, TickHandler handler)
         {Unregister ? "unregister" : "register", Id, Index, kind, handler, "", ""});
 }
 
-void WriteSaveFiles(const std::string& title, bool stn)
+void WriteSaveFiles(const std::string& title)
 {
-    const char* const exts98[] = {".STN"};
-    const char* const exts[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-    uint32_t files = stn ? 1 : (Host.WritesCompanions ? 6 : 1);
+    const std::vector<std::string> extensions = SaveExtensions(Host.Generation);
+    uint32_t files = Host.WritesCompanions ? static_cast<uint32_t>(extensions.size()) : 1;
     if (Host.WritesFiles != 0 && Host.WritesFiles < files) files = Host.WritesFiles;
     for (uint32_t i = 0; i < files; i++) {
         uint64_t size = i == 0 ? Host.MainSize : Host.CompanionSize;
-        WriteFakeFile(Host.FlightFolder + title + (stn ? exts98[i] : exts[i]),
-                      Host.EmptyFiles ? 0 : size);
+        WriteFakeFile(Host.FlightFolder + title + extensions[i], Host.EmptyFiles ? 0 : size);
     }
 }
 
@@ -41,13 +39,12 @@ void VH_STDCALL Save(const char* title, const char* description)
     Host.Calls.push_back({"save", Id, Index, 0, nullptr, title, description, title, description});
     if (Fake.RecordCalls) Fake.Calls.push_back(std::string("host save ") + title);
     if (Host.BeforeWrite != nullptr) Host.BeforeWrite();
-    bool stn = Id == ServiceSaveTable98;
-    if (!Host.LateTitle.empty() && !Host.FlightFolder.empty()) WriteSaveFiles(Host.LateTitle, stn);
+    if (!Host.LateTitle.empty() && !Host.FlightFolder.empty()) WriteSaveFiles(Host.LateTitle);
     Host.LateTitle.clear();
     if (Host.Late) {
         Host.LateTitle = title;
     } else if (!Host.FlightFolder.empty()) {
-        WriteSaveFiles(title, stn);
+        WriteSaveFiles(title);
     }
     if (Host.DuringSave != nullptr) Host.DuringSave();
 }
@@ -64,17 +61,21 @@ void VH_STDCALL UnexpectedSave(const char*, const char*)
     Host.Calls.push_back({"unexpected", 0, 0, 0, nullptr, "", ""});
 }
 
-// The host's own knowledge of where each generation serves its calls, kept
-// apart from the module's table so that a wrong row there fails the tests.
+// The host's own knowledge of where each generation serves its calls and
+// which files its save writes, kept apart from the module's table so that a
+// wrong row there fails the tests.
 struct Served {
     uint32_t SaveTable, SaveIndex;
     void* Save;
     uint32_t TickTable, RegisterIndex, UnregisterIndex;
     void* Register;
     void* Unregister;
+    const char* const* Extensions;  // the main file's first, ended by 0
 };
+const char* const Stn[] = {".STN", nullptr};
+const char* const Flt[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", nullptr};
 template <uint32_t SaveId, uint32_t SaveIndex, uint32_t TickId, uint32_t RegisterIndex>
-constexpr Served ServedAt()
+constexpr Served ServedAt(const char* const* extensions)
 {
     return {SaveId,
             SaveIndex,
@@ -83,13 +84,14 @@ constexpr Served ServedAt()
             RegisterIndex,
             RegisterIndex + 1,
             reinterpret_cast<void*>(Registration<TickId, RegisterIndex, false>),
-            reinterpret_cast<void*>(Registration<TickId, RegisterIndex + 1, true>)};
+            reinterpret_cast<void*>(Registration<TickId, RegisterIndex + 1, true>),
+            extensions};
 }
 const Served ServedBy[] = {
-    ServedAt<ServiceSaveTable98, 16, ServiceTickTable, 6>(),      // 98
-    ServedAt<ServiceSaveTable, 19, ServiceTickTable, 6>(),        // 2000
-    ServedAt<ServiceSaveTable, 14, ServiceTickTable, 6>(),        // 2002
-    ServedAt<ServiceSaveTable, 12, ServiceTickTable2004, 270>(),  // 2004
+    ServedAt<ServiceSaveTable98, 16, ServiceTickTable, 6>(Stn),      // 98
+    ServedAt<ServiceSaveTable, 19, ServiceTickTable, 6>(Flt),        // 2000
+    ServedAt<ServiceSaveTable, 14, ServiceTickTable, 6>(Flt),        // 2002
+    ServedAt<ServiceSaveTable, 12, ServiceTickTable2004, 270>(Flt),  // 2004
 };
 static_assert(sizeof ServedBy / sizeof ServedBy[0] == GenerationCount, "one row a generation");
 
@@ -113,6 +115,7 @@ void Serve(HostGeneration generation)
 
 void ConnectFakeHost(HostGeneration generation)
 {
+    Host.Generation = generation;
     Host.Calls.clear();
     Host.FlightFolder.clear();
     Host.EmptyFiles = false;
@@ -171,6 +174,15 @@ void SetPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     uint32_t words[4] = {a, b, c, d};
     memcpy(Host.State + StatePositionBlock, words, sizeof words);
+}
+
+std::vector<std::string> SaveExtensions(HostGeneration generation)
+{
+    std::vector<std::string> extensions;
+    for (const char* const* ext = ServedBy[generation].Extensions; *ext != nullptr; ext++) {
+        extensions.push_back(*ext);
+    }
+    return extensions;
 }
 
 std::vector<FakeHostCall> HostCalls(const std::string& name)

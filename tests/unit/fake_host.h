@@ -26,6 +26,7 @@ struct FakeHostCall {
 enum { FakeStateSize = 0x1200 };
 
 struct FakeHostState {
+    HostGeneration Generation = Gen98;  // the host it plays, as ConnectFakeHost was given
     std::vector<FakeHostCall> Calls;
     unsigned char State[FakeStateSize];
     // Where the host writes saved flights; empty = it writes nothing.
@@ -66,3 +67,7 @@ void SetWord32(uint32_t offset, uint32_t value);
 void SetPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
 std::vector<FakeHostCall> HostCalls(const std::string& name);
+
+// The extensions of one save's files as the generation's host writes them,
+// the main file's first.
+std::vector<std::string> SaveExtensions(HostGeneration generation);

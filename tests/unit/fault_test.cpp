@@ -82,7 +82,7 @@ TEST_F(FaultInjection, EveryPlatformCallFailedInTurn)
         ASSERT_EQ(12, clean.Rotating);
         // The files of the three newest rotating saves and the fixed-name
         // save at the end: the oldest were deleted in turn.
-        ASSERT_EQ(4u * (generation == Gen98 ? 1 : 6), Fake.Disk.size());
+        ASSERT_EQ(4u * SaveExtensions(generation).size(), Fake.Disk.size());
         ASSERT_EQ(7, clean.Fixed);
         for (uint32_t k = 1; k <= calls; k++) {
             LifeResult life = Life(generation, k);

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const Flt[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"};
-
 class RotatingSaveTest : public ModuleTest {
 protected:
     void StartWith(HostGeneration generation, const std::string& file)
@@ -23,8 +21,8 @@ protected:
                                      HostGeneration generation)
     {
         std::vector<std::string> paths;
-        if (generation == Gen98) return {folder + "Varnholt " + name + ".STN"};
-        for (const char* ext : Flt) paths.push_back(folder + "Varnholt " + name + ext);
+        for (const std::string& ext : SaveExtensions(generation))
+            paths.push_back(folder + "Varnholt " + name + ext);
         return paths;
     }
 
@@ -79,6 +77,34 @@ TEST_P(OldSaveFilesDeletedInOrderPerGeneration, Case)
     EXPECT_EQ("Mon 143005", ProfileValue(ConfigFile, "Files", "2"));
     EXPECT_EQ("Sun 010101", ProfileValue(ConfigFile, "Files", "1"));
     EXPECT_EQ("3", ProfileValue(ConfigFile, "Files", "Next"));
+    DeinitModule();
+}
+
+// Beside the oldest save's files, files of its name with the extensions
+// that only other generations' saves have: they are no file of this
+// generation's save, and stay.
+TEST_P(OldSaveFilesDeletedInOrderPerGeneration, OnlyTheGenerationsOwnExtensionsGo)
+{
+    const OldSaveFilesDeletedInOrderPerGenerationCase& c = GetParam();
+    StartWith(c.Generation, "[User]\nFiles=3\n[Files]\nNext=2\n1=Sun 010101\n2=Tue 101010\n");
+    OnDisk(c.Folder, "Sun 010101", c.Generation);
+    OnDisk(c.Folder, "Tue 101010", c.Generation);
+    const std::vector<std::string> own = SaveExtensions(c.Generation);
+    std::vector<std::string> others;
+    for (uint32_t g = 0; g < GenerationCount; g++) {
+        for (const std::string& ext : SaveExtensions(static_cast<HostGeneration>(g))) {
+            std::string path = c.Folder + "Varnholt Tue 101010" + ext;
+            if (std::find(own.begin(), own.end(), ext) == own.end() &&
+                std::find(others.begin(), others.end(), path) == others.end()) {
+                others.push_back(path);
+                WriteFakeFile(path, 100);
+            }
+        }
+    }
+    ASSERT_FALSE(others.empty());
+    RotatingSave();
+    EXPECT_EQ(FilesOf(c.Folder, "Tue 101010", c.Generation), Fake.Removed);
+    for (const std::string& path : others) EXPECT_EQ(1u, Fake.Disk.count(Lower(path))) << path;
     DeinitModule();
 }
 

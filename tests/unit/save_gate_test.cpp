@@ -6,6 +6,19 @@
 
 namespace {
 
+struct GroundWordCase : NamedCase {
+    HostGeneration Generation;
+    uint32_t Own, Other;
+};
+
+// The host's offsets, written here apart from the module's table.
+const GroundWordCase GroundWordCases[] = {{"98", Gen98, 0x366, 0x34E},
+                                          {"2000", Gen2000, 0x34E, 0x366},
+                                          {"2002", Gen2002, 0x34E, 0x366},
+                                          {"2004", Gen2004, 0x34E, 0x366}};
+static_assert(sizeof GroundWordCases / sizeof GroundWordCases[0] == GenerationCount,
+              "a case a generation");
+
 struct GateCase : NamedCase {
     HostGeneration Generation;
     uint16_t Hold;
@@ -38,8 +51,7 @@ protected:
         ConnectFakeHost(c.Generation);
         SetWord16(StateHoldWord, c.Hold);
         SetWord32(StateReadyWord, c.Ready);
-        uint32_t ground = c.Generation == Gen98 ? StateOnGroundWord98 : StateOnGroundWord;
-        SetWord16(ground, c.OnGround ? 1 : 0);
+        SetWord16(GroundWordCases[c.Generation].Own, c.OnGround ? 1 : 0);
         Settings.SaveOnGround = c.SaveOnGround;
         SetPosition(1, 2, 3, 4);
     }
@@ -55,19 +67,6 @@ TEST_P(SaveGateRules, EachRuleInItsOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SaveGateRules, testing::ValuesIn(Cases), NameOfCase());
-
-struct GroundWordCase : NamedCase {
-    HostGeneration Generation;
-    uint32_t Own, Other;
-};
-
-// The host's offsets, written here apart from the module's table.
-const GroundWordCase GroundWordCases[] = {{"98", Gen98, 0x366, 0x34E},
-                                          {"2000", Gen2000, 0x34E, 0x366},
-                                          {"2002", Gen2002, 0x34E, 0x366},
-                                          {"2004", Gen2004, 0x34E, 0x366}};
-static_assert(sizeof GroundWordCases / sizeof GroundWordCases[0] == GenerationCount,
-              "a case a generation");
 
 // Each case of the table, airborne and on the ground.
 using SaveGateGroundWord = TableTest<SaveGate, std::tuple<GroundWordCase, bool>>;

@@ -112,12 +112,10 @@ TEST_P(CountedSave, OneRotatingSave)
     const SaveCountCase& c = GetParam();
     AddLibrary("C:\\Sim\\language.dll").Strings[0x9000] = "Flights";
     SetProfileText(ConfigFile, "[User]\nFiles=10\n[Files]\n1=Sun 101010\n10=Sun 101000\n");
-    const bool stn = c.Generation == Gen98;
+    const std::vector<std::string> extensions = SaveExtensions(c.Generation);
     for (const char* name : {"Sun 101010", "Sun 101000"}) {
-        for (const char* ext : {".STN", ".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD"}) {
-            if ((std::string(ext) == ".STN") == stn) {
-                WriteFakeFile(std::string(c.Folder) + "Varnholt " + name + ext, 100);
-            }
+        for (const std::string& ext : extensions) {
+            WriteFakeFile(std::string(c.Folder) + "Varnholt " + name + ext, 100);
         }
     }
     Start(c.Generation);
@@ -126,7 +124,7 @@ TEST_P(CountedSave, OneRotatingSave)
     EXPECT_EQ("", Over(Count(Fake.Calls), c.Calls));
     // The save was made, and made room.
     EXPECT_EQ(1u, HostCalls("save").size());
-    EXPECT_EQ(stn ? 1u : 6u, Fake.Removed.size());
+    EXPECT_EQ(extensions.size(), Fake.Removed.size());
     DeinitModule();
 }
 

@@ -141,8 +141,8 @@ protected:
     {
         StandinSetWord32(StandinReadyWord, 1);
         StandinSetWord16(StandinHoldWord, 0);
-        StandinSetWord16(StandinOnGround98, 0);
-        StandinSetWord16(StandinOnGround, 0);
+        for (int g = 0; g < SimGenerationCount; g++)
+            StandinSetWord16(SimHosts[g].OnGroundOffset, 0);
     }
 
     // The 2002 host started in flight, with the fixed-name save "Keep" every

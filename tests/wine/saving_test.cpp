@@ -129,10 +129,10 @@ TEST_F(Gate, HostStateDecidesTheRotatingSave)
         EXPECT_FALSE(SavesNow());
         StandinSetWord16(StandinHoldWord, 0);
         StandinSetWord32(StandinReadyWord, 0);
-        EXPECT_EQ(generation >= Sim2002, SavesNow());
+        EXPECT_EQ(!SimHosts[generation].HasReadyWord, SavesNow());
         StandinSetWord32(StandinReadyWord, 1);
         // Parked: saved once, then not until it moves.
-        uint32_t ground = generation == Sim98 ? StandinOnGround98 : StandinOnGround;
+        uint32_t ground = SimHosts[generation].OnGroundOffset;
         StandinSetWord16(ground, 1);
         StandinSetWord32(StandinPosition, 1234);
         EXPECT_TRUE(SavesNow());
@@ -165,10 +165,10 @@ TEST_F(FixedName, RunsOnItsOwnIntervalWhateverTheHostsState)
         WriteSetting("User", "AlsoSave", "Keep this flight");
         WriteSetting("User", "AlsoInterval", "30");
         WriteSetting("User", "Files", "2");
-        // Paused and parked, and in the early generations not ready: the
-        // gate refuses every rotating save.
+        // Paused and parked, and in the generations with a ready word not
+        // ready: the gate refuses every rotating save.
         StandinSetWord16(StandinHoldWord, 1);
-        StandinSetWord16(generation == Sim98 ? StandinOnGround98 : StandinOnGround, 1);
+        StandinSetWord16(SimHosts[generation].OnGroundOffset, 1);
         Start(generation);
         StandinTick(1000);
         uint32_t first = Standin.Tick;
