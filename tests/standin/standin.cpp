@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -457,6 +458,14 @@ void Serve()
         for (void*& entry : table) entry = reinterpret_cast<void*>(Unexpected);
     }
     const SimHostKind& host = SimHosts[Standin.Generation];
+    // A generation's row past the tables would write over the stand-in's
+    // own memory and pass or fail by chance.
+    if (TableOf(host.SaveTable) == nullptr || TableOf(host.TickTable) == nullptr ||
+        host.SaveIndex >= TableSize || host.RegisterIndex >= TableSize ||
+        host.UnregisterIndex >= TableSize) {
+        fprintf(stderr, "standin: the %s host's entries are not within its tables\n", host.Name);
+        abort();
+    }
     TableOf(host.SaveTable)[host.SaveIndex] = reinterpret_cast<void*>(Save);
     TableOf(host.TickTable)[host.RegisterIndex] = reinterpret_cast<void*>(Register);
     TableOf(host.TickTable)[host.UnregisterIndex] = reinterpret_cast<void*>(Unregister);

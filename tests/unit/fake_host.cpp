@@ -77,6 +77,8 @@ const char* const Flt[] = {".FLT", ".WX", ".PSS", ".FMC", ".ABL", ".RCD", nullpt
 template <uint32_t SaveId, uint32_t SaveIndex, uint32_t TickId, uint32_t RegisterIndex>
 constexpr Served ServedAt(const char* const* extensions)
 {
+    static_assert(SaveIndex < TableSize && RegisterIndex + 1 < TableSize,
+                  "the entries within the host's tables: raise TableSize for a later one");
     return {SaveId,
             SaveIndex,
             reinterpret_cast<void*>(Save<SaveId, SaveIndex>),
