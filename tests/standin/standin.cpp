@@ -91,8 +91,8 @@ const char* KeptDescription = nullptr;
 size_t KeptCall = 0;
 
 enum { TableSize = 272 };
-void* Tables[4][TableSize];
-const uint32_t TableIds[4] = {0x01, 0x03, 0x2C, 0x04};
+void* Tables[SimTableCount][TableSize];
+const uint32_t TableIds[SimTableCount] = {0x01, 0x03, 0x2C, 0x04};
 
 DWORD WINAPI HostGetTickCount()
 {
@@ -444,7 +444,7 @@ void __stdcall Unexpected(uint32_t, uint32_t)
 
 void** TableOf(uint32_t id)
 {
-    for (int t = 0; t < 4; t++) {
+    for (int t = 0; t < SimTableCount; t++) {
         if (TableIds[t] == id) return Tables[t];
     }
     return nullptr;
@@ -701,7 +701,7 @@ void FillImportTable()
     Serve();
     for (HostImportRow* row = Standin.Imports; row->Id != 0; row++) {
         row->Pointer = nullptr;
-        for (int t = 0; t < 4; t++) {
+        for (int t = 0; t < SimTableCount; t++) {
             if (row->Id == TableIds[t] && Standin.FillTables[t]) row->Pointer = Tables[t];
         }
         if (row->Id == 0x02 && Standin.FillState) {

@@ -19,6 +19,10 @@
 
 enum StandinGeneration { Sim98 = 0, Sim2000 = 1, Sim2002 = 2, Sim2004 = 3, SimGenerationCount = 4 };
 
+// The function tables the stand-in serves (0x01, 0x03, 0x2C, 0x04), each
+// with its entries below 272.
+enum { SimTableCount = 4 };
+
 // What the stand-in knows of each host it plays, as that host is: kept apart
 // from the module's own table, so that a wrong row there fails the tests.
 struct SimHostKind {
@@ -154,7 +158,7 @@ struct StandinHost {
     HostTickHandler Handler = nullptr;  // as registered, 0 when not
     std::vector<StandinCall> Calls;
     unsigned char State[StandinStateSize] = {};
-    bool FillTables[4] = {true, true, true, true};  // 0x01, 0x03, 0x2C, 0x04
+    bool FillTables[SimTableCount] = {true, true, true, true};  // 0x01, 0x03, 0x2C, 0x04
     bool FillState = true;
     // The module's clock, served through its own import table.
     uint32_t Tick = 1000;

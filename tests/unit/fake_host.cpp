@@ -8,11 +8,13 @@ FakeHostState Host;
 
 namespace {
 
-enum { TableSize = 272 };
+// The host's function tables, a row of entries each; a table is asked for by
+// its id.
+enum { TableCount = 4, TableSize = 272 };
 
-void* Tables[4][TableSize];
-const uint32_t TableIds[4] = {ServiceTickTable2004, ServiceSaveTable98, ServiceSaveTable,
-                              ServiceTickTable};
+void* Tables[TableCount][TableSize];
+const uint32_t TableIds[TableCount] = {ServiceTickTable2004, ServiceSaveTable98, ServiceSaveTable,
+                                       ServiceTickTable};
 
 // Each served entry gets its own function, so a call tells where it came in.
 template <uint32_t Id, uint32_t Index, bool Unregister>
@@ -99,7 +101,7 @@ static_assert(sizeof ServedBy / sizeof ServedBy[0] == GenerationCount, "one row 
 
 void** TableOf(uint32_t id)
 {
-    for (int t = 0; t < 4; t++) {
+    for (int t = 0; t < TableCount; t++) {
         if (TableIds[t] == id) return Tables[t];
     }
     return nullptr;
@@ -131,7 +133,7 @@ void ConnectFakeHost(HostGeneration generation)
     Host.DuringSave = nullptr;
     memset(Host.State, 0, sizeof Host.State);
     SetWord32(StateReadyWord, 1);
-    for (int t = 0; t < 4; t++) {
+    for (int t = 0; t < TableCount; t++) {
         bool saves = TableIds[t] == ServiceSaveTable98 || TableIds[t] == ServiceSaveTable;
         void* trap = saves ? reinterpret_cast<void*>(UnexpectedSave)
                            : reinterpret_cast<void*>(UnexpectedRegistration);
@@ -141,7 +143,7 @@ void ConnectFakeHost(HostGeneration generation)
     for (uint32_t row = 0; row < ImportRowCount; row++) {
         ImportRow& r = ImportTable[row];
         r.Pointer = nullptr;
-        for (int t = 0; t < 4; t++) {
+        for (int t = 0; t < TableCount; t++) {
             if (r.Id == TableIds[t]) r.Pointer = Tables[t];
         }
         if (r.Id == ServiceStateBlock) r.Pointer = Host.State;
@@ -157,7 +159,7 @@ void ClearRow(uint32_t id)
 
 void ClearEntry(uint32_t id, uint32_t index)
 {
-    for (int t = 0; t < 4; t++) {
+    for (int t = 0; t < TableCount; t++) {
         if (TableIds[t] == id) Tables[t][index] = nullptr;
     }
 }

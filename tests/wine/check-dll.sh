@@ -4,9 +4,9 @@
 # a PE32 DLL for i386 whose export table holds exactly ImportTable and
 # Linkage; whose imports are all on the allow-list, from system libraries
 # only, and allocate nothing; that asks for no newer Windows than 4.0; that
-# needs no C runtime start-up; and that stays small. With the link map, the
-# tick handler's idle path too: the instructions a host runs on nearly every
-# frame.
+# needs no C runtime start-up but has its entry point; and that stays small.
+# With the link map, the tick handler's idle path too: the instructions a
+# host runs on nearly every frame.
 set -euo pipefail
 dll=$1
 allow=$2
@@ -44,6 +44,9 @@ if grep -Eqw "$allocators" <<<"$(cut -d' ' -f2 <<<"$imports")"; then
 fi
 
 field() { sed -n "s/^$1\s*//p" <<<"$headers"; }
+# The loader runs DllMain, which settles the generation before the host
+# reads Linkage; a DLL whose entry point was dropped at the link has none.
+[ $((16#$(field AddressOfEntryPoint))) -ne 0 ] || fail "no entry point"
 [ "$(field MajorOSystemVersion).$(field MinorOSystemVersion)" = 4.0 ] || fail "OS version is not 4.0"
 [ "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)" = 4.0 ] || fail "subsystem version is not 4.0"
 
