@@ -94,9 +94,9 @@ static void SettleNextCheck(uint32_t tick)
     uint64_t now = Schedules.Clock;
     uint64_t wait = LongestCheckWaitMs;
     uint64_t rotating = RotatingWait(now);
-    uint64_t also = FixedNameWait(now);
+    uint64_t fixedName = FixedNameWait(now);
     if (rotating < wait) wait = rotating;
-    if (also < wait) wait = also;
+    if (fixedName < wait) wait = fixedName;
     Schedules.CheckedAt = tick;
     Schedules.CheckWaitMs = uint32_t(wait);
 }

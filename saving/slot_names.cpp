@@ -4,7 +4,7 @@
 #include "text/text.h"
 
 void ViewSlotNames(SlotView* view, const char (*names)[SlotNameSize], uint32_t count,
-                   const char* alsoSaveName)
+                   const char* fixedName)
 {
     view->Count = count;
     if (view->Count > MaxFileCount) view->Count = MaxFileCount;
@@ -13,8 +13,8 @@ void ViewSlotNames(SlotView* view, const char (*names)[SlotNameSize], uint32_t c
         FoldFileName(view->Folded[i], SlotNameSize);
     }
     view->FixedTitle[0] = 0;
-    if (alsoSaveName[0] == 0) return;
-    MakeFileTitle(view->FixedTitle, FileTitleSize, alsoSaveName);
+    if (fixedName[0] == 0) return;
+    MakeFileTitle(view->FixedTitle, FileTitleSize, fixedName);
     FoldFileName(view->FixedTitle, FileTitleSize);
 }
 

@@ -31,9 +31,9 @@ struct SlotView {
 };
 
 // Folds the first count of names (MaxFileCount at most) into view, and the
-// title the fixed-name save takes for alsoSaveName (empty: none).
+// title the fixed-name save takes for fixedName (empty: none).
 void ViewSlotNames(SlotView* view, const char (*names)[SlotNameSize], uint32_t count,
-                   const char* alsoSaveName);
+                   const char* fixedName);
 
 // Writes a fresh name into name (size characters, SlotNameSize for a slot)
 // from the local time, "Mon 143005", moved on a second at a time while a slot
